@@ -1,0 +1,28 @@
+#pragma once
+// The iNES header check and report: channel 1 opened in Binary mode on the user's file, the
+// screen cleared, the 16 header bytes read field by field, the two refusals, the report lines,
+// and channel 1 left at byte 16 for the program-ROM walk.
+
+#include <string_view>
+
+#include "console/console_io.h"
+#include "files/file_channels.h"
+
+namespace marvoc {
+
+inline constexpr int kCartridgeChannel = 1;
+
+struct RomHeader {
+  int program_banks = 0;  // 16 KB units
+  int video_banks = 0;    // 8 KB units
+  int mirroring = 0;      // 0 horizontal, 1 vertical, other values neither
+  int battery = 0;        // 1 with battery-backed RAM
+  int mapper = 0;         // 0-15
+};
+
+// Returns with the report printed and channel 1 at byte 16, or ends the program (exit status 1)
+// after "No such file my friend :)" or "Not a NES rom! - Quitting!".
+RomHeader CheckAndReportHeader(FileChannels& channels, ConsoleIo& console,
+                               std::string_view file_name);
+
+}  // namespace marvoc

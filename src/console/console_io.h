@@ -1,0 +1,81 @@
+#pragma once
+// The console layer: screen clearing, text and number items, line ends and questions. Every
+// message of the program goes through it, so the look of every report follows from its rules:
+// the fit rule for items, the number item form (sign position, digits, one trailing blank),
+// and the question line "? " with its answer rules and "Redo from start".
+//
+// Output goes onto the screen model when standard output is the console, and to standard output
+// as bytes (CR LF line ends, an output column counter for the fit rule) when it is redirected.
+// Answers come from the key source: the keyboard, or a redirected standard input read byte by
+// byte.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/byte_sink.h"
+#include "console/display.h"
+#include "console/key_source.h"
+#include "console/screen_model.h"
+
+namespace marvoc {
+
+struct ConsoleSetup {
+  ScreenModel* screen = nullptr;
+  Display* display = nullptr;
+  KeySource* keys = nullptr;
+  // Standard output when it is not the console; nullptr when it is.
+  ByteSink* redirected_output = nullptr;
+  bool input_is_console = false;
+};
+
+class ConsoleIo {
+ public:
+  explicit ConsoleIo(const ConsoleSetup& setup);
+
+  void ClearScreen();
+  // Fit rule for the whole text, the text, then the line end if asked.
+  void PrintText(std::string_view text, bool end_line);
+  // The number item: sign position, digits, one blank; fit rule, then the line end if asked.
+  void PrintNumber(std::int32_t number, bool end_line);
+  // The characters as they are, with no fit rule.
+  void PutText(std::string_view text);
+  void EndLine();
+  // Asks one question: prompt, "? ", the line editor, the answer rules. Returns the value.
+  std::string AskText(std::string_view prompt);
+
+  // The column the fit rule uses: the screen cursor's, or the output column counter's.
+  int CurrentColumn() const;
+  bool output_is_console() const { return output_ == nullptr; }
+  bool input_is_console() const { return input_is_console_; }
+
+  // Draws the screen now and hands queued output to the stream (before a wait, at the end).
+  void Present();
+
+  ScreenModel& screen() { return *screen_; }
+  KeySource& keys() { return *keys_; }
+
+  // Stores a typed answer's value; the default does nothing. A run-time error thrown from here
+  // (the string space running out) is reported inside the question, which is then asked again.
+  void set_answer_store(std::function<void(std::string_view)> store) {
+    answer_store_ = std::move(store);
+  }
+
+ private:
+  void WriteBytes(std::string_view bytes);
+  void FitItem(std::size_t length);
+
+  ScreenModel* screen_;
+  Display* display_;
+  KeySource* keys_;
+  ByteSink* output_;
+  bool input_is_console_;
+  int output_column_ = 1;
+  std::function<void(std::string_view)> answer_store_;
+};
+
+// The text of a number item: " 5 ", " 0 ", "-12 ".
+std::string NumberItemText(std::int32_t number);
+
+}  // namespace marvoc

@@ -1,0 +1,72 @@
+#pragma once
+// The 80x25 text screen in memory: code page 437 bytes, a cursor, a bell counter. Everything the
+// console shows is first drawn here; a Display (display.h) turns it into terminal output.
+//
+// Rules: rows 1-24 are the text area, row 25 is left as the last clearing left it (blank);
+// a line end on row 24 scrolls rows 1-24 up by one. Column 81 is the pending-wrap state: the
+// last character went into column 80 and the cursor waits for the next character (or a line
+// end) before it moves to the next row. Rows and columns count from 1.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace marvoc {
+
+class ScreenModel {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  static constexpr int kTextRows = 24;
+
+  ScreenModel();
+
+  // Blanks rows 1-25; cursor to row 1, column 1.
+  void Clear();
+
+  // Writes one byte as printed text: the control bytes 7, 9, 10, 11, 12, 13 and 28-31 act on
+  // the screen, every other byte is drawn as its glyph.
+  void Write(std::uint8_t byte);
+
+  // Draws the byte as its glyph whatever its value (the line editor's echo).
+  void WriteGlyph(std::uint8_t byte);
+
+  // The line-end action: column 1 of the next row, scrolling rows 1-24 on row 24.
+  void LineEnd();
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  // Places the cursor; row is kept within 1-24 and column within 1-81.
+  void MoveCursor(int row, int column);
+
+  bool cursor_visible() const { return cursor_visible_; }
+  void set_cursor_visible(bool visible);
+
+  std::uint8_t At(int row, int column) const;
+  // The 80 bytes of a row, 1-25.
+  std::string_view RowBytes(int row) const;
+
+  // How many times the bell sounded; a display rings once for each new one.
+  std::uint64_t bell_count() const { return bell_count_; }
+  void Bell() { ++bell_count_; ++change_count_; }
+
+  // Goes up whenever a cell, the cursor or its visibility changes: a display that saw the same
+  // count last time has nothing to draw.
+  std::uint64_t change_count() const { return change_count_; }
+
+ private:
+  std::uint8_t* RowData(int row);
+  void ScrollTextArea();
+  void DrawAtCursor(std::uint8_t byte);
+
+  // Rows 1-24 live in a ring so that a scroll moves no cell: first_row_ is the slot of row 1.
+  std::array<std::array<std::uint8_t, kColumns>, kRows> cells_{};
+  int first_row_ = 0;
+  int row_ = 1;
+  int column_ = 1;
+  bool cursor_visible_ = false;
+  std::uint64_t bell_count_ = 0;
+  std::uint64_t change_count_ = 0;
+};
+
+}  // namespace marvoc

@@ -1,0 +1,16 @@
+#pragma once
+// The device-error table: file-system outcomes that are device faults, and the run-time error
+// each one raises.
+
+#include "platform/file_system.h"
+
+namespace marvoc {
+
+// True for the outcomes that are device faults (write-protected, not ready, media, write fault,
+// disk failure, paper, character-device faults).
+bool IsDeviceFault(FsOutcome outcome);
+
+// Raises the run-time error of a device fault; does nothing for other outcomes.
+void RaiseIfDeviceFault(FsOutcome outcome);
+
+}  // namespace marvoc

@@ -1,0 +1,60 @@
+#pragma once
+// Numbered file channels (1-255): a Binary channel reads bytes at a position with no buffer, so
+// every read sees the file as it is at that moment; an Input channel reads text lines. Every
+// name is resolved first. Every failure is a run-time error; a failed operation leaves the
+// channel table (and a line variable) unchanged.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace marvoc {
+
+enum class ChannelMode { kInput = 1, kBinary = 32 };
+
+inline constexpr std::size_t kMaxLineLength = 32766;
+
+class FileChannels {
+ public:
+  explicit FileChannels(FileSystem& file_system);
+  ~FileChannels();
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  // Binary: read-write, then write-only, then read-only; a missing file is created empty first.
+  // Input: read-only, never creating.
+  void OpenChannel(std::string_view name, int channel, ChannelMode mode);
+  // Fills the whole buffer from the channel's position: the bytes the file holds there, then
+  // zero bytes. The position moves by the bytes the file held.
+  void ReadBinary(int channel, std::span<std::uint8_t> buffer);
+  void ReadBinary(int channel, std::string& buffer);
+  // The next text line of an Input channel (CR or CR LF ends it; LF is kept; NUL dropped;
+  // byte 26 ends the data).
+  void ReadLine(int channel, std::string& line);
+  // Closes the listed channels; an empty list closes every open one.
+  void CloseChannels(std::span<const int> channels = {});
+  // Deletes every ordinary file that the name or pattern matches.
+  void DeleteFiles(std::string_view pattern);
+
+  bool IsOpen(int channel) const;
+  // True when the channel's Binary open created the file because it did not exist.
+  bool CreatedByOpen(int channel) const;
+  // The channel's position (Binary) in bytes from the start of the file.
+  std::uint64_t Position(int channel) const;
+  // The full name the channel was opened under.
+  std::string FullName(int channel) const;
+
+ private:
+  struct Channel;
+  Channel& Lookup(int channel, ChannelMode mode);
+
+  FileSystem& file_system_;
+  std::map<int, std::unique_ptr<Channel>> channels_;
+};
+
+}  // namespace marvoc
