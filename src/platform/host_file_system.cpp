@@ -193,15 +193,15 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
   FsOutcome outcome = CheckRoot(*drive);
   if (outcome != FsOutcome::kOk || path.empty()) return outcome;
 
+  // The target as short names, and the host path of the root and of every directory in it, so
+  // that ".." steps back without a lookup.
   std::vector<std::string> target;
-  if (!IsSeparator(path.front())) target = drive->current;
-  std::string host_path;
-  outcome = WalkDirectories(*drive, target, host_path);
-  if (outcome != FsOutcome::kOk) return outcome;
-  // Host paths of the directories entered, so that ".." can step back without a lookup.
-  std::vector<std::string> host_paths{host_path};
-
-  for (std::string_view part : SplitComponents(path)) {
+  std::vector<std::string> host_paths{drive->root};
+  std::vector<std::string_view> parts = SplitComponents(path);
+  if (!IsSeparator(path.front())) {
+    parts.insert(parts.begin(), drive->current.begin(), drive->current.end());
+  }
+  for (std::string_view part : parts) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (target.empty()) return FsOutcome::kPathNotFound;
