@@ -1,6 +1,7 @@
 // Figures for the binary-read path: a program-ROM walk reads one byte per call, about four
-// million times for a large image. The file system here answers from memory, so the figure is
-// the channel layer's own cost per call.
+// million times for a large image. The first figure uses a file system that answers from
+// memory (the channel layer's own cost per call), the second the host file system on a
+// temporary file.
 
 #include <chrono>
 #include <cstdio>
@@ -8,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+
 #include "files/file_channels.h"
+#include "platform/host_file_system.h"
 
 namespace marvoc {
 namespace {
@@ -48,21 +56,49 @@ class OneFileSystem final : public FileSystem {
 }  // namespace
 }  // namespace marvoc
 
-int main() {
+namespace {
+
+void Walk(marvoc::FileSystem& file_system, std::size_t bytes, const char* label) {
   using namespace marvoc;
-  constexpr std::size_t kBytes = 4 * 1024 * 1024;
-  OneFileSystem file_system(kBytes + 16);
   FileChannels channels(file_system);
   channels.OpenChannel("GAME.NES", 1, ChannelMode::kBinary);
   std::string byte(1, ' ');
   unsigned sum = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < kBytes; ++i) {
+  for (std::size_t i = 0; i < bytes; ++i) {
     channels.ReadBinary(1, byte);
     sum += static_cast<unsigned char>(byte[0]);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("1-byte ReadBinary calls: %zu in %.3f s (%.1f ns per call, checksum %u)\n", kBytes,
-              elapsed.count(), elapsed.count() * 1e9 / kBytes, sum);
+  std::printf("%s: %zu 1-byte ReadBinary calls in %.3f s (%.1f ns per call, checksum %u)\n",
+              label, bytes, elapsed.count(), elapsed.count() * 1e9 / bytes, sum);
+}
+
+}  // namespace
+
+int main() {
+  constexpr std::size_t kBytes = 4 * 1024 * 1024;
+  marvoc::OneFileSystem memory(kBytes + 16);
+  Walk(memory, kBytes, "memory file system");
+
+  char directory[] = "/tmp/marvoc_bench_XXXXXX";
+  if (mkdtemp(directory) == nullptr) return 1;
+  const std::string path = std::string(directory) + "/GAME.NES";
+  {
+    std::ofstream file(path, std::ios::binary);
+    const std::string contents(kBytes + 16, '\xEA');
+    file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  }
+  {
+    marvoc::HostFileSystem host(
+        [&directory](const std::string& name) -> std::optional<std::string> {
+          if (name == "MARVOC_DRIVE_C") return std::string(directory);
+          return std::nullopt;
+        },
+        directory);
+    Walk(host, kBytes, "host file system");
+  }
+  unlink(path.c_str());
+  rmdir(directory);
   return 0;
 }
