@@ -11,8 +11,8 @@ constexpr std::uint64_t kLineWidth = ScreenModel::kColumns;
 
 // Bytes that change the output column counter other than by one: tab, LF, VT, FF, CR.
 constexpr bool MovesOutputColumn(unsigned char byte) {
-  return byte <= 13 && ((1u << byte) & ((1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) |
-                                        (1u << 13))) != 0;
+  return byte <= 13 &&
+         ((1u << byte) & ((1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13))) != 0;
 }
 
 }  // namespace

@@ -8,9 +8,9 @@ namespace marvoc {
 
 std::size_t FormatNumberItem(std::int32_t number, char* out) {
   // The magnitude in 64 bits so that the most negative 32-bit value has one.
-  std::uint64_t magnitude =
-      number < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(number))
-                 : static_cast<std::uint64_t>(number);
+  std::uint64_t magnitude = number < 0
+                                ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(number))
+                                : static_cast<std::uint64_t>(number);
   char digits[10];
   std::size_t count = 0;
   do {

@@ -122,8 +122,8 @@ std::uint8_t ScreenModel::At(int row, int column) const {
 
 std::string_view ScreenModel::RowBytes(int row) const {
   if (row < 1 || row > kRows) row = kRows;
-  const std::uint8_t* data = row == kRows ? cells_[kRows - 1].data()
-                                          : cells_[(first_row_ + row - 1) % kTextRows].data();
+  const std::uint8_t* data =
+      row == kRows ? cells_[kRows - 1].data() : cells_[(first_row_ + row - 1) % kTextRows].data();
   return std::string_view(reinterpret_cast<const char*>(data), kColumns);
 }
 

@@ -38,8 +38,8 @@ TEST(ParseAnswer, AcceptedAnswersAndTheirValues) {
 
 TEST(ParseAnswer, RefusedAnswers) {
   const std::string refused[] = {
-      "a,b", ",", "  ,", "abc ,", "\"ab\"c", "\"ab\",", "\"ab\" ,", "\"ab\" x", "\"a\"\"b\"",
-      "ab\"c,d\"",
+      "a,b",     ",",        "  ,",      "abc ,",      "\"ab\"c",
+      "\"ab\",", "\"ab\" ,", "\"ab\" x", "\"a\"\"b\"", "ab\"c,d\"",
   };
   for (const std::string& line : refused) {
     EXPECT_FALSE(ParseAnswer(line).has_value()) << "[" << line << "]";

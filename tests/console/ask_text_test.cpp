@@ -72,8 +72,7 @@ TEST(AskText, OutOfStringSpaceAsksAgain) {
     EXPECT_EQ(f.io.AskText(""), "abc");
     EXPECT_EQ(stores, 2);
     if (redirected) {
-      EXPECT_EQ(f.sink.bytes(),
-                "? abc\r\n\r\nOut of string space\r\nRedo from start\r\n? abc\r\n");
+      EXPECT_EQ(f.sink.bytes(), "? abc\r\n\r\nOut of string space\r\nRedo from start\r\n? abc\r\n");
     } else {
       const char* rows[] = {"? abc", "", "Out of string space", "Redo from start", "? abc", ""};
       for (int r = 0; r < 6; ++r) EXPECT_EQ(RowText(f.screen, r + 1), rows[r]) << r + 1;

@@ -43,8 +43,7 @@ TEST(ByteKeys, SpecialBytesAndCharacters) {
                               SpecialKey(KeyCode::kTab), SpecialKey(KeyCode::kEscape)}));
   for (const int byte : {0, 1, 2, 4, 7, 11, 12, 26, 31, 32, 127, 128, 200, 255}) {
     const std::string one(1, static_cast<char>(byte));
-    EXPECT_EQ(KeysOf(one), std::vector<Key>{CharacterKey(static_cast<std::uint8_t>(byte))})
-        << byte;
+    EXPECT_EQ(KeysOf(one), std::vector<Key>{CharacterKey(static_cast<std::uint8_t>(byte))}) << byte;
   }
 }
 

@@ -18,9 +18,12 @@ TEST(NumberItemText, SignDigitsAndTrailingBlank) {
     const char* text;
   };
   const Case cases[] = {
-      {5, " 5 "},          {0, " 0 "},
-      {-12, "-12 "},       {32767, " 32767 "},
-      {-32768, "-32768 "}, {INT32_MAX, " 2147483647 "},
+      {5, " 5 "},
+      {0, " 0 "},
+      {-12, "-12 "},
+      {32767, " 32767 "},
+      {-32768, "-32768 "},
+      {INT32_MAX, " 2147483647 "},
       {INT32_MIN, "-2147483648 "},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberItemText(c.number), c.text) << c.number;
@@ -128,7 +131,8 @@ TEST(ConsoleIoFitRule, OnTheScreen) {
     ConsoleFixture f(false);
     PrintItems(f.io, c.items);
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      EXPECT_EQ(RowText(f.screen, static_cast<int>(r) + 1), c.rows[r]) << c.name << " row " << r + 1;
+      EXPECT_EQ(RowText(f.screen, static_cast<int>(r) + 1), c.rows[r])
+          << c.name << " row " << r + 1;
     }
     EXPECT_EQ(f.screen.row(), c.row) << c.name;
     EXPECT_EQ(f.screen.column(), c.column) << c.name;
@@ -166,8 +170,8 @@ TEST(ConsoleIoRedirected, OutputColumnCounterFeedsTheFitRule) {
     int column;
   };
   const Case cases[] = {
-      {"ab", 3},      {"ab\t", 9},    {"\t", 9},       {"abcdefgh\t", 17}, {"abcdefg\t", 9},
-      {"abc\rde", 3}, {"abc\nde", 3}, {"abc\vde", 3},  {"abc\fde", 3},     {"\x1c\x1d\x1e", 4},
+      {"ab", 3},      {"ab\t", 9},    {"\t", 9},      {"abcdefgh\t", 17}, {"abcdefg\t", 9},
+      {"abc\rde", 3}, {"abc\nde", 3}, {"abc\vde", 3}, {"abc\fde", 3},     {"\x1c\x1d\x1e", 4},
   };
   for (const Case& c : cases) {
     ConsoleFixture f(true);

@@ -1,10 +1,9 @@
 #include "platform/fd_byte_sink.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
@@ -84,7 +83,8 @@ TEST(FdByteSink, LargeOutputThroughASlowNonBlockingPipe) {
 TEST(FdByteSink, ClosedReaderDropsOutputWithoutFailingThePrint) {
   Pipe pipe;
   pipe.CloseRead();
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   FdByteSink sink(pipe.write_end, 8);

@@ -1,9 +1,8 @@
 #include "platform/redirected_key_source.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -33,9 +32,9 @@ TEST(RedirectedKeySource, TurnsBytesIntoKeysThenEndsForGood) {
   const int fd = DescriptorWith(std::string("ab\r\n\ncd\x03\0\x7f\xff", 11));
   RedirectedKeySource keys(fd);
   const std::vector<Key> expected = {
-      CharacterKey('a'),         CharacterKey('b'),         SpecialKey(KeyCode::kEnter),
-      SpecialKey(KeyCode::kEnter), CharacterKey('c'),       CharacterKey('d'),
-      SpecialKey(KeyCode::kBreak), CharacterKey(0),         CharacterKey(127),
+      CharacterKey('a'),           CharacterKey('b'), SpecialKey(KeyCode::kEnter),
+      SpecialKey(KeyCode::kEnter), CharacterKey('c'), CharacterKey('d'),
+      SpecialKey(KeyCode::kBreak), CharacterKey(0),   CharacterKey(127),
       CharacterKey(255),
   };
   for (const Key& key : expected) EXPECT_EQ(keys.ReadKey(), key);
@@ -76,7 +75,8 @@ TEST(RedirectedKeySource, RandomBytesAndLongLinesThroughQuestionsNeverCrash) {
     ScreenModel screen;
     NullDisplay display;
     StringSink sink;
-    ConsoleIo io(ConsoleSetup{&screen, &display, &keys, redirected_output ? &sink : nullptr, false});
+    ConsoleIo io(
+        ConsoleSetup{&screen, &display, &keys, redirected_output ? &sink : nullptr, false});
     io.ClearScreen();
     int answers = 0;
     int breaks = 0;
