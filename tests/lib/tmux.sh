@@ -31,7 +31,7 @@ tmux_start() {
   local columns=$1 rows=$2
   trap tmux_stop EXIT
   tmux_cmd new-session -d -x "$columns" -y "$rows" \
-    "env -i PATH='$PATH' HOME='$TMUX_WORK' TERM=screen LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "env -i PATH='$PATH' HOME='$TMUX_WORK' TERM=screen LC_ALL=C.UTF-8 HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile"
   # No status line: the pane gets every row of the window.
   tmux_cmd set-option -g status off
   tmux_cmd resize-window -x "$columns" -y "$rows" >/dev/null 2>&1 || true
@@ -56,7 +56,12 @@ tmux_cursor() {
 
 tmux_resize() { tmux_cmd resize-window -x "$1" -y "$2"; }
 
-marvoc_pid() { pgrep -P "$(tmux_cmd display-message -p '#{pane_pid}')" | head -1; }
+# The pane runs bash, which runs run.sh, which runs the program (env replaces itself with it).
+marvoc_pid() {
+  local script
+  script=$(pgrep -P "$(tmux_cmd display-message -p '#{pane_pid}')" | head -1)
+  [ -n "$script" ] && pgrep -P "$script" | head -1
+}
 
 tmux_wait_for() {
   local regex=$1 seconds=${2:-10}
@@ -72,7 +77,16 @@ tmux_run_marvoc() {
   local program=$1
   shift
   rm -f "$TMUX_WORK/status"
-  tmux_type "stty -g > '$TMUX_WORK/modes.before'; env $* '$program'; echo \$? > '$TMUX_WORK/status.tmp'; stty -g > '$TMUX_WORK/modes.after'; mv '$TMUX_WORK/status.tmp' '$TMUX_WORK/status'"
+  # A script of its own, so that an interactive shell's reaction to a child ended by SIGINT
+  # (dropping the rest of the command line) cannot lose the status.
+  cat >"$TMUX_WORK/run.sh" <<SCRIPT
+stty -g >'$TMUX_WORK/modes.before'
+env $* '$program'
+echo \$? >'$TMUX_WORK/status.tmp'
+stty -g >'$TMUX_WORK/modes.after'
+mv '$TMUX_WORK/status.tmp' '$TMUX_WORK/status'
+SCRIPT
+  tmux_type "bash '$TMUX_WORK/run.sh'"
   tmux_keys Enter
 }
 
