@@ -16,13 +16,14 @@ bool IsWordCharacter(std::uint8_t c) {
 LineEditor::LineEditor(ScreenModel& screen)
     : screen_(screen), start_row_(screen.row()), start_column_(screen.column()) {
   text_.reserve(kMaxLength);
+  drawn_.reserve(kMaxLength);
   Render();
 }
 
 LineEditor::Outcome LineEditor::Handle(const Key& key) {
   switch (key.code) {
     case KeyCode::kCharacter:
-      Type(key.character);
+      if (!Type(key.character)) return Outcome::kEditing;  // refused: the line stays as it was
       break;
     case KeyCode::kEnter:
       return Outcome::kEnter;
@@ -73,11 +74,11 @@ LineEditor::Outcome LineEditor::Handle(const Key& key) {
     case KeyCode::kBreak:
       return Outcome::kBreak;
     case KeyCode::kFunction:
-      break;
+      return Outcome::kEditing;
     case KeyCode::kOtherSpecial:
     case KeyCode::kRefused:
       screen_.Bell();
-      break;
+      return Outcome::kEditing;
     case KeyCode::kEndOfInput:
       return Outcome::kEndOfInput;
   }
@@ -126,12 +127,16 @@ void LineEditor::Render() {
     screen_.LineEnd();
     --start_row_;
   }
-  const std::size_t cells = std::max(text_.size(), drawn_length_);
-  for (std::size_t i = 0; i < cells; ++i) {
-    if (i == 0 || (first + i) % kWidth == 0) PlaceCursorAt(first + i);
+  // Only the cells from the first difference on are drawn again: typing at the end of a
+  // long line costs one cell, not the whole line.
+  std::size_t same = 0;
+  while (same < text_.size() && same < drawn_.size() && text_[same] == drawn_[same]) ++same;
+  const std::size_t cells = std::max(text_.size(), drawn_.size());
+  for (std::size_t i = same; i < cells; ++i) {
+    if (i == same || (first + i) % kWidth == 0) PlaceCursorAt(first + i);
     screen_.WriteGlyph(i < text_.size() ? static_cast<std::uint8_t>(text_[i]) : ' ');
   }
-  drawn_length_ = text_.size();
+  drawn_ = text_;
   PlaceCursorAt(first + position_);
 }
 

@@ -58,8 +58,8 @@ class LineEditor {
   // Where character 0 goes: a start column of 81 puts it at column 1 of the next row.
   int start_row_;
   int start_column_;
-  // How many characters the last redraw put on the screen, so that a shorter line blanks them.
-  std::size_t drawn_length_ = 0;
+  // The line as the last redraw left it on the screen.
+  std::string drawn_;
 };
 
 }  // namespace marvoc
