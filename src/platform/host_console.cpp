@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
-#include <string>
 
+#include "platform/fd_byte_sink.h"
+#include "platform/redirected_key_source.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_port.h"
@@ -14,54 +14,6 @@
 
 namespace marvoc {
 namespace {
-
-// TEMPORARY stand-ins until the console layer's fd sink and redirected key source land.
-class FdSinkStandIn final : public ByteSink {
- public:
-  explicit FdSinkStandIn(int fd) : fd_(fd) {}
-  void Write(std::string_view bytes) override {
-    buffer_.append(bytes);
-    if (buffer_.size() >= 64 * 1024) Flush();
-  }
-  void Flush() override {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(fd_, rest.data(), rest.size());
-      if (n > 0) {
-        rest.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        break;
-      }
-    }
-    buffer_.clear();
-  }
-
- private:
-  int fd_;
-  std::string buffer_;
-};
-
-class ByteKeysStandIn final : public KeySource {
- public:
-  explicit ByteKeysStandIn(int fd) : fd_(fd) {}
-  Key ReadKey() override {
-    for (;;) {
-      unsigned char c;
-      const ssize_t n = ::read(fd_, &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return SpecialKey(KeyCode::kEndOfInput);
-      if (c == 13) return SpecialKey(KeyCode::kEnter);
-      if (c == 10) continue;
-      return CharacterKey(c);
-    }
-  }
-  void DiscardTypeAhead() override {}
-
- private:
-  int fd_;
-};
 
 class TerminalHostConsole final : public HostConsole {
  public:
@@ -73,7 +25,7 @@ class TerminalHostConsole final : public HostConsole {
     if (output_is_console_) {
       display_fd = STDOUT_FILENO;
     } else {
-      redirected_ = std::make_unique<FdSinkStandIn>(STDOUT_FILENO);
+      redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
       // The screen (the echo of answers) goes to the controlling terminal if there is one.
       own_tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
       if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
@@ -92,7 +44,7 @@ class TerminalHostConsole final : public HostConsole {
         if (redraw != nullptr) redraw->RedrawIfResized();
       });
     } else {
-      keys_ = std::make_unique<ByteKeysStandIn>(STDIN_FILENO);
+      keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
     }
 
     BeginTerminalSession(TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd});

@@ -1,0 +1,131 @@
+# Helpers for the tests/terminal/*.sh scripts: marvoc on a real terminal, a private tmux server
+# running one bash pane of a given size. Source this file; every helper works on that pane.
+#
+#   tmux_start COLUMNS ROWS      starts the server (killed again when the script exits)
+#   tmux_type TEXT...            types literal text into the pane
+#   tmux_keys KEY...             sends tmux key names (Enter, Left, C-c, ...)
+#   tmux_screen                  prints the pane's rows (trailing blanks trimmed)
+#   tmux_wait_for REGEX [SECS]   waits until the pane shows a line matching REGEX
+#   tmux_run_marvoc PROG ENV...  runs PROG in the pane with the given VAR=value settings,
+#                                saving the terminal modes before and after and the exit status
+#   tmux_wait_marvoc_end [SECS]  waits for that run to end; sets MARVOC_STATUS
+#   tmux_row N                   prints row N of the pane (from 1)
+#   expect_row N TEXT            fails unless row N is exactly TEXT (trailing blanks trimmed)
+#   tmux_cursor                  prints "VISIBLE ROW COLUMN" of the pane's cursor (1 = shown)
+#   tmux_resize COLUMNS ROWS     changes the pane's size
+#   marvoc_pid                   the pid of the program running in the pane
+#   fail MESSAGE                 prints the message and the pane, and fails the test
+
+export LC_ALL=C.UTF-8
+TMUX_SOCKET="marvoc-test-$$"
+TMUX_WORK="$(mktemp -d)"
+
+tmux_cmd() { tmux -u -L "$TMUX_SOCKET" -f /dev/null "$@"; }
+
+tmux_stop() {
+  tmux_cmd kill-server >/dev/null 2>&1 || true
+  rm -rf "$TMUX_WORK"
+}
+
+tmux_start() {
+  local columns=$1 rows=$2
+  trap tmux_stop EXIT
+  tmux_cmd new-session -d -x "$columns" -y "$rows" \
+    "env -i PATH='$PATH' HOME='$TMUX_WORK' TERM=screen LC_ALL=C.UTF-8 HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile"
+  # No status line: the pane gets every row of the window.
+  tmux_cmd set-option -g status off
+  tmux_cmd resize-window -x "$columns" -y "$rows" >/dev/null 2>&1 || true
+  tmux_wait_for '^\$' 10 || fail "the shell did not start"
+}
+
+tmux_type() { tmux_cmd send-keys -l -- "$*"; }
+tmux_keys() { tmux_cmd send-keys -- "$@"; }
+tmux_screen() { tmux_cmd capture-pane -p; }
+
+tmux_row() { tmux_screen | sed -n "${1}p"; }
+
+expect_row() {
+  local got
+  got=$(tmux_row "$1")
+  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
+}
+
+tmux_cursor() {
+  tmux_cmd display-message -p '#{cursor_flag} #{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'
+}
+
+tmux_resize() { tmux_cmd resize-window -x "$1" -y "$2"; }
+
+# The pane runs bash, which runs run.sh, which runs the program (env replaces itself with it).
+marvoc_pid() {
+  local script
+  script=$(pgrep -P "$(tmux_cmd display-message -p '#{pane_pid}')" | head -1)
+  [ -n "$script" ] && pgrep -P "$script" | head -1
+}
+
+tmux_wait_for() {
+  local regex=$1 seconds=${2:-10}
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -le $deadline ]; do
+    if tmux_screen | grep -qE -- "$regex"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+tmux_run_marvoc() {
+  local program=$1
+  shift
+  rm -f "$TMUX_WORK/status"
+  # A script of its own, so that an interactive shell's reaction to a child ended by SIGINT
+  # (dropping the rest of the command line) cannot lose the status.
+  cat >"$TMUX_WORK/run.sh" <<SCRIPT
+stty -g >'$TMUX_WORK/modes.before'
+env $* '$program'
+echo \$? >'$TMUX_WORK/status.tmp'
+stty -g >'$TMUX_WORK/modes.after'
+mv '$TMUX_WORK/status.tmp' '$TMUX_WORK/status'
+SCRIPT
+  tmux_type "bash '$TMUX_WORK/run.sh'"
+  tmux_keys Enter
+}
+
+tmux_wait_marvoc_end() {
+  local seconds=${1:-20}
+  local deadline=$((SECONDS + seconds))
+  while [ ! -f "$TMUX_WORK/status" ]; do
+    [ $SECONDS -le $deadline ] || fail "marvoc did not end within $seconds s"
+    sleep 0.05
+  done
+  MARVOC_STATUS=$(cat "$TMUX_WORK/status")
+  cmp -s "$TMUX_WORK/modes.before" "$TMUX_WORK/modes.after" ||
+    fail "terminal modes not restored: $(cat "$TMUX_WORK/modes.before") -> $(cat "$TMUX_WORK/modes.after")"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- pane:" >&2
+  tmux_screen >&2 2>/dev/null || true
+  echo "---" >&2
+  exit 1
+}
+
+# make_drive DIR: a drive C for the dialogue: two cartridge images at its root, a directory ROMS
+# with one, a directory MANY with 120 (a listing that scrolls the screen), and the shipped
+# opcode resource file when there is one.
+make_drive() {
+  local dir=$1 i
+  mkdir -p "$dir/ROMS" "$dir/MANY"
+  make_rom "$dir/ALPHA.NES"
+  make_rom "$dir/BETA.NES"
+  make_rom "$dir/ROMS/GAME.NES"
+  for i in $(seq -w 1 120); do make_rom "$dir/MANY/R$i.NES"; done
+  local repo
+  repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  if [ -f "$repo/examples/OPCODES.RES" ]; then cp "$repo/examples/OPCODES.RES" "$dir/"; fi
+}
+
+# make_rom FILE: an iNES image with one 16 KiB program bank and one 8 KiB video bank.
+make_rom() {
+  { printf 'NES\032\001\001\001\000\000\000\000\000\000\000\000\000'; head -c 24576 /dev/zero; } >"$1"
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The dialogue on an 80x25 terminal: the title and questions in the top-left corner in grey on
+# black, the cursor shown only at a question, "Redo from start", the listing, and the terminal
+# handed back as it was found.
+set -euo pipefail
+source "$(dirname "$0")/../lib/tmux.sh"
+MARVOC=$(realpath "${1:?usage: dialogue.sh path/to/marvoc}")
+
+tmux_start 80 25
+make_drive "$TMUX_WORK/c"
+tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+
+tmux_wait_for '^\?$' || fail "no first question"
+expect_row 1 "Marvoc interactive file selector :)"
+expect_row 2 ""
+expect_row 3 "Please type in the path for your nes roms. (Enter for C:)"
+expect_row 4 "?"
+[ "$(tmux_cursor)" = "1 4 3" ] || fail "cursor at the question: $(tmux_cursor)"
+# Light grey on black.
+tmux_cmd capture-pane -p -e | head -1 | grep -q $'\e\\[[0-9;]*37' || fail "not light grey"
+tmux_cmd capture-pane -p -e | head -1 | grep -q '40m' || fail "not on black"
+
+# A refused answer: the question again after "Redo from start".
+tmux_type "a,b"
+tmux_keys Enter
+tmux_wait_for '^Redo from start$' || fail "no Redo from start"
+expect_row 4 "? a,b"
+expect_row 5 ""
+expect_row 6 "Redo from start"
+expect_row 7 "?"
+
+# Enter alone: drive C, the listing, the file question.
+tmux_keys Enter
+tmux_wait_for '^Load which file\?$' || fail "no file question"
+expect_row 8 "Operation OK :)"
+expect_row 9 'C:\'
+expect_row 10 'ALPHA   .NES      BETA    .NES'
+tmux_row 11 | grep -qE '^ [0-9]+ Bytes free$' || fail "free space row: $(tmux_row 11)"
+expect_row 12 'Load which file?'
+expect_row 13 '?'
+[ "$(tmux_cursor)" = "1 13 3" ] || fail "cursor at the file question: $(tmux_cursor)"
+
+# Nothing else on the terminal: below row 25 there is nothing, and no row is wider than 80.
+[ "$(tmux_screen | awk 'length > 80' | wc -l)" -eq 0 ] || fail "a row wider than 80 columns"
+
+tmux_type "NOSUCH.NES"
+tmux_keys Enter
+tmux_wait_for '^Dump opcode output to screen\? \(y or n\)$' || fail "no dump question"
+tmux_type "n"
+tmux_keys Enter
+tmux_wait_marvoc_end
+# The text stays; the shell's prompt comes on the row after the program's last one.
+tmux_screen | grep -q '^Marvoc interactive file selector' && fail "the screen was not cleared for the report"
+[ "$(tmux_cursor | cut -d' ' -f1)" = "1" ] || fail "cursor not shown after the end"
+tmux_screen | grep -q '^No such file my friend :)$' || fail "no report on the missing file"
+[ "$MARVOC_STATUS" -eq 1 ] || fail "exit status $MARVOC_STATUS after the missing file"
+line=$(tmux_screen | grep -n '^No such file my friend :)$' | cut -d: -f1)
+expect_row $((line + 1)) '$'
+echo "dialogue on the terminal: ok"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# SIGINT, SIGTERM and SIGHUP from outside while the program waits at a question: the terminal
+# is handed back as it was found (modes, cursor shown, colours reset) and the program ends as
+# the signal ends a process.
+set -euo pipefail
+source "$(dirname "$0")/../lib/tmux.sh"
+MARVOC=$(realpath "${1:?usage: signals.sh path/to/marvoc}")
+
+tmux_start 80 25
+make_drive "$TMUX_WORK/c"
+for signal in INT TERM HUP; do
+  tmux_keys C-l
+  tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+  tmux_wait_for '^\?$' || fail "SIG$signal: no first question"
+  tmux_type "ab"
+  tmux_wait_for '^\? ab$' || fail "SIG$signal: typing not shown"
+  pid=$(marvoc_pid)
+  [ -n "$pid" ] || fail "SIG$signal: no program running"
+  kill -s "$signal" "$pid"
+  tmux_wait_marvoc_end
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$MARVOC_STATUS" -eq "$expected" ] || fail "SIG$signal: exit status $MARVOC_STATUS"
+  [ "$(tmux_cursor | cut -d' ' -f1)" = 1 ] || fail "SIG$signal: cursor left hidden"
+  # Colours reset: the shell's text after the end carries no attributes.
+  tmux_type "echo after-$signal"
+  tmux_keys Enter
+  tmux_wait_for "^after-$signal\$" || fail "SIG$signal: shell does not echo typing"
+  tmux_cmd capture-pane -p -e | grep "^after-$signal" | grep -q $'\e' && fail "SIG$signal: colours not reset"
+  echo "ok: SIG$signal"
+done
+echo "signals: ok"

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The 80x25 screen on terminals of other sizes: a listing that scrolls past row 24 keeps row 25
+# blank; a larger terminal shows the screen in its top-left corner and nothing elsewhere; a
+# smaller one shows what fits and still runs; a size change while a question waits redraws
+# the screen.
+set -euo pipefail
+source "$(dirname "$0")/../lib/tmux.sh"
+MARVOC=$(realpath "${1:?usage: window_sizes.sh path/to/marvoc}")
+
+# run_to_listing: starts the program and lists MANY (120 images, 30 listing rows).
+run_to_listing() {
+  tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+  tmux_wait_for '^\?$' || fail "no first question"
+  tmux_type "MANY"
+  tmux_keys Enter
+}
+
+end_with_break() {
+  tmux_keys C-c
+  sleep 0.3
+  tmux_keys x
+  tmux_wait_marvoc_end
+  [ "$MARVOC_STATUS" -eq 130 ] || fail "exit status $MARVOC_STATUS"
+}
+
+tmux_start 80 25
+make_drive "$TMUX_WORK/c"
+
+# 80x25: the listing scrolls rows 1-24; row 25 stays blank.
+run_to_listing
+tmux_wait_for '^Load which file\?$' || fail "no file question"
+expect_row 20 'R117    .NES      R118    .NES      R119    .NES      R120    .NES'
+expect_row 21 ''
+tmux_row 22 | grep -qE '^ [0-9]+ Bytes free$' || fail "row 22: $(tmux_row 22)"
+expect_row 23 'Load which file?'
+expect_row 24 '?'
+expect_row 25 ''
+tmux_screen | grep -q '^Marvoc' && fail "the title did not scroll away"
+# Answer the file question so that the answer line scrolls too.
+tmux_type "R001.NES"
+tmux_keys Enter
+tmux_wait_for '^Dump opcode output' || fail "no dump question"
+expect_row 21 'Load which file?'
+expect_row 22 '? R001.NES'
+expect_row 23 'Dump opcode output to screen? (y or n)'
+expect_row 24 '?'
+expect_row 25 ''
+end_with_break
+echo "ok: 80x25 scroll"
+
+# A larger terminal: the screen in the top-left corner.
+tmux_keys C-l
+tmux_resize 100 30
+run_to_listing
+tmux_wait_for '^Load which file\?$' || fail "no file question (100x30)"
+expect_row 23 'Load which file?'
+expect_row 24 '?'
+for r in 25 26 27 28 29 30; do expect_row $r ''; done
+[ "$(tmux_screen | awk 'length > 80' | wc -l)" -eq 0 ] || fail "something drawn right of column 80"
+[ "$(tmux_cursor)" = "1 24 3" ] || fail "cursor (100x30): $(tmux_cursor)"
+end_with_break
+echo "ok: 100x30"
+
+# A smaller terminal: what fits is shown, the program still runs.
+tmux_keys C-l
+tmux_resize 60 20
+tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+tmux_wait_for '^\?$' || fail "no first question (60x20)"
+expect_row 3 "Please type in the path for your nes roms. (Enter for C:)"
+tmux_keys Enter
+tmux_wait_for '^Load which file\?$' || fail "no file question (60x20)"
+expect_row 7 'ALPHA   .NES      BETA    .NES'
+[ "$(tmux_screen | awk 'length > 60' | wc -l)" -eq 0 ] || fail "rows wider than the terminal"
+# Scrolled past the bottom of the small terminal: keys still work.
+tmux_type "x"
+tmux_keys Enter
+tmux_wait_for '^Dump opcode output to screen\? \(y or n\)$' || fail "no dump question (60x20)"
+end_with_break
+echo "ok: 60x20"
+
+# A size change while a question waits: the screen is drawn again in full.
+tmux_keys C-l
+tmux_resize 80 25
+tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+tmux_wait_for '^\?$' || fail "no first question (resize)"
+tmux_keys Enter
+tmux_wait_for '^Load which file\?$' || fail "no file question (resize)"
+before=$(tmux_screen)
+tmux_resize 30 10
+sleep 0.5
+tmux_resize 80 25
+sleep 0.5
+after=$(tmux_screen)
+[ "$before" = "$after" ] || fail "screen not drawn again after the size changes"
+[ "$(tmux_cursor)" = "1 10 3" ] || fail "cursor after the size changes: $(tmux_cursor)"
+end_with_break
+echo "ok: resize redraw"
+echo "window sizes: ok"
