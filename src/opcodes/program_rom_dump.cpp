@@ -45,9 +45,11 @@ void DumpProgramRom(FileChannels& channels, ConsoleIo& console, const OpcodeTabl
 
   std::uint8_t byte = ' ';
   const std::span<std::uint8_t> buffer(&byte, 1);
+  // The read is the walk's only call that can fail, and it is the same call site for every
+  // byte: marked once here rather than four million times inside the loop.
+  MarkStatement();
   for (int bank = 1; bank <= program_banks; ++bank) {
     for (int offset = 1; offset <= kProgramBankSize; ++offset) {
-      MarkStatement();
       channels.ReadBinary(kCartridgeChannel, buffer);
       if (print) {
         const ByteLookup& found = lookup[byte];
