@@ -59,7 +59,9 @@ TEST(LoadOpcodeTable, OneRecordAndTheMarker) {
   EXPECT_EQ(table.key[65], "41");
   EXPECT_EQ(table.mnemonic[65], "LDA");
   for (int k = 0; k < 256; ++k) {
-    if (k != 65) EXPECT_EQ(table.mnemonic[k], "") << k;
+    if (k != 65) {
+      EXPECT_EQ(table.mnemonic[k], "") << k;
+    }
   }
   // Channel 2 is closed again; the file is untouched.
   EXPECT_FALSE(l.h.channels.IsOpen(kOpcodeChannel));

@@ -136,7 +136,9 @@ TEST(ShippedOpcodes, LinesEndWithCrLfAndTheFileWithTheMarker) {
   // Every CR is followed by LF; the only LF without a CR in front is the key of ASL A.
   int lone_line_feeds = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') EXPECT_EQ(bytes[i + 1], '\n') << "at " << i;
+    if (bytes[i] == '\r') {
+      EXPECT_EQ(bytes[i + 1], '\n') << "at " << i;
+    }
     if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
       ++lone_line_feeds;
       EXPECT_EQ(bytes.substr(i, 4), "\nx\r\n") << "at " << i;
