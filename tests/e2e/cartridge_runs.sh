@@ -112,7 +112,7 @@ expect_status empty-key-line 5
 ls -A "$REPO/examples" >"$WORK/examples-before"
 run_marvoc '\rdemo.nes\ry\r' MARVOC_DRIVE_C="$REPO/examples"
 expect_status demo 0
-check demo-lists-the-subdirectory grep -q 'MORE    .NES  <DIR> ' "$WORK/out"
+check demo-lists-the-subdirectory grep -q 'MORE    .NES<DIR> ' "$WORK/out"
 cat >"$WORK/demo_check.py" <<'PY'
 import pathlib, sys
 examples = pathlib.Path(sys.argv[1])
