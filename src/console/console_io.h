@@ -64,14 +64,19 @@ class ConsoleIo {
 
  private:
   void WriteBytes(std::string_view bytes);
+  void WriteRedirected(std::string_view bytes);
   void FitItem(std::size_t length);
+  void LineEndOnly();
+  void AfterOutput();
+  std::string ReadAnswerLine();
+  void EndAnswerLine(std::string_view line);
 
   ScreenModel* screen_;
   Display* display_;
   KeySource* keys_;
   ByteSink* output_;
   bool input_is_console_;
-  int output_column_ = 1;
+  std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
   std::function<void(std::string_view)> answer_store_;
 };
 

@@ -1,0 +1,98 @@
+#include "files/directory_listing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "files/device_errors.h"
+#include "files/resolve_file_name.h"
+#include "runtime/run_time_error.h"
+
+namespace marvoc {
+namespace {
+
+constexpr int kLineWidth = 80;
+constexpr int kEntryWidth = 18;
+constexpr std::size_t kNameField = 8;
+constexpr std::size_t kExtensionField = 4;
+constexpr std::string_view kDirectoryMarker = "<DIR> ";
+constexpr std::string_view kNoMarker = "      ";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Field(std::string_view text, std::size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+// Name field, extension field and kind field of one entry, 18 columns in all.
+void PutEntry(ConsoleIo& console, const DirectoryEntry& entry) {
+  const std::string_view name = entry.name;
+  const std::size_t name_end = std::min({name.find('.'), kNameField, name.size()});
+  console.PutText(Field(name.substr(0, name_end), kNameField));
+  console.PutText(Field(name.substr(name_end), kExtensionField));
+  console.PutText(entry.attributes == attribute::kDirectory ? kDirectoryMarker : kNoMarker);
+}
+
+// The allocation-unit size kept to 16 bits times the free units, as an unsigned 32-bit
+// product shown as a signed 32-bit number.
+std::int32_t FreeSpaceFigure(const FreeSpace& space) {
+  const std::uint32_t unit =
+      (std::uint32_t{space.bytes_per_sector} * std::uint32_t{space.sectors_per_unit}) & 0xFFFFu;
+  return static_cast<std::int32_t>(unit * std::uint32_t{space.free_units});
+}
+
+}  // namespace
+
+void ChangeDirectory(FileSystem& file_system, std::string_view path) {
+  const FsOutcome outcome = file_system.SetCurrentDirectory(path);
+  if (outcome == FsOutcome::kOk) return;
+  RaiseIfDeviceFault(outcome);
+  RaiseRunTimeError(outcome == FsOutcome::kAccessDenied ? error::kPathFileAccessError
+                                                        : error::kPathNotFound);
+}
+
+void ListFiles(FileSystem& file_system, ConsoleIo& console, std::string_view pattern) {
+  ResolvedName resolved = ResolveFileName(file_system, pattern);
+  std::string& full_name = resolved.full_name;
+  const char letter = full_name[0];
+  const int drive_number = letter - 'A' + 1;
+
+  // The heading names the drive's current directory, asked for again.
+  std::string directory;
+  if (FsOutcome outcome = file_system.GetCurrentDirectory(drive_number, directory);
+      outcome != FsOutcome::kOk) {
+    RaiseIfDeviceFault(outcome);
+    RaiseRunTimeError(error::kDeviceUnavailable);
+  }
+  console.PutText(std::string{letter, ':', '\\'} + directory);
+  console.EndLine();
+
+  if (IsSeparator(full_name.back())) full_name += "*.*";
+  FindCursor cursor;
+  DirectoryEntry entry;
+  FsOutcome found = file_system.FindFirst(full_name, attribute::kDirectory, cursor, entry);
+  if (found != FsOutcome::kOk) {
+    RaiseIfDeviceFault(found);
+    RaiseRunTimeError(error::kFileNotFound);
+  }
+  // A failing find next ends the entries like the end of the directory.
+  for (; found == FsOutcome::kOk; found = file_system.FindNext(cursor, entry)) {
+    PutEntry(console, entry);
+    if (console.CurrentColumn() - 1 + kEntryWidth >= kLineWidth) console.EndLine();
+  }
+  console.EndLine();
+
+  FreeSpace space;
+  if (FsOutcome outcome = file_system.GetFreeSpace(drive_number, space);
+      outcome != FsOutcome::kOk) {
+    RaiseIfDeviceFault(outcome);
+    RaiseRunTimeError(error::kDeviceUnavailable);
+  }
+  console.PrintNumber(FreeSpaceFigure(space), false);
+  console.PutText("Bytes free");
+  console.EndLine();
+}
+
+}  // namespace marvoc

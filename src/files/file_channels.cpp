@@ -1,0 +1,257 @@
+#include "files/file_channels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "files/device_errors.h"
+#include "files/resolve_file_name.h"
+#include "runtime/run_time_error.h"
+
+namespace marvoc {
+namespace {
+
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 255;
+constexpr std::size_t kTextChunk = 4096;
+constexpr int kEndOfData = -1;
+constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z ends the data of a text file
+
+// The character devices a name can designate: "KYBD:", "SCRN:", ... (any case).
+bool IsDeviceName(std::string_view name, bool& is_pipe) {
+  if (name.size() < 5 || name[4] != ':') return false;
+  std::string head(name.substr(0, 4));
+  for (char& c : head) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  static constexpr std::array<std::string_view, 9> kDevices = {
+      "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
+  is_pipe = head == "PIPE";
+  return std::find(kDevices.begin(), kDevices.end(), head) != kDevices.end();
+}
+
+// The error of a refused open, create or read: a sharing or lock violation is "Permission
+// denied", a drive that does not exist "Device unavailable", a device fault its device error.
+[[noreturn]] void RaiseRefusal(FsOutcome outcome, int otherwise) {
+  RaiseIfDeviceFault(outcome);
+  if (outcome == FsOutcome::kSharingViolation) RaiseRunTimeError(error::kPermissionDenied);
+  if (outcome == FsOutcome::kNoSuchDrive) RaiseRunTimeError(error::kDeviceUnavailable);
+  RaiseRunTimeError(otherwise);
+}
+
+}  // namespace
+
+struct FileChannels::Channel {
+  ChannelMode mode;
+  FileHandle handle;
+  std::string full_name;
+  bool created_by_open = false;
+  std::uint64_t position = 0;  // Binary: the next byte to read; Input: where the chunk ends
+
+  // Input: the chunk read from the file and how far it has been delivered.
+  std::vector<std::uint8_t> chunk;
+  std::size_t chunk_next = 0;
+  std::size_t chunk_size = 0;
+  bool more_data = true;
+  int put_back = kEndOfData;
+};
+
+FileChannels::FileChannels(FileSystem& file_system) : file_system_(file_system) {}
+
+FileChannels::~FileChannels() {
+  for (auto& [number, channel] : channels_) file_system_.Close(channel->handle);
+}
+
+void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode mode) {
+  if (name.empty()) RaiseRunTimeError(error::kBadFileNameOrNumber);
+  bool is_pipe = false;
+  if (IsDeviceName(name, is_pipe)) {
+    // Device channels are not supported: none can be read as a file.
+    RaiseRunTimeError(is_pipe ? error::kDeviceUnavailable : error::kBadFileMode);
+  }
+  const ResolvedName resolved = ResolveFileName(file_system_, name);
+  if (resolved.has_wildcard) RaiseRunTimeError(error::kBadFileName);
+  if (channel < kFirstChannel || channel > kLastChannel) {
+    RaiseRunTimeError(error::kBadFileNameOrNumber);
+  }
+  if (channels_.contains(channel)) RaiseRunTimeError(error::kFileAlreadyOpen);
+
+  auto entry = std::make_unique<Channel>();
+  entry->mode = mode;
+  entry->full_name = resolved.full_name;
+  const std::string& full_name = entry->full_name;
+
+  if (mode == ChannelMode::kBinary) {
+    FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
+    if (outcome == FsOutcome::kFileNotFound) {
+      const FsOutcome created = file_system_.Create(full_name);
+      if (created != FsOutcome::kOk) {
+        RaiseRefusal(created, created == FsOutcome::kDirectoryFull ? error::kTooManyFiles
+                                                                    : error::kPathFileAccessError);
+      }
+      entry->created_by_open = true;
+      outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
+    }
+    for (OpenAccess fallback : {OpenAccess::kWriteOnly, OpenAccess::kReadOnly}) {
+      if (outcome != FsOutcome::kAccessDenied && outcome != FsOutcome::kSharingViolation) break;
+      outcome = file_system_.Open(full_name, fallback, entry->handle);
+    }
+    if (outcome != FsOutcome::kOk) {
+      RaiseRefusal(outcome, outcome == FsOutcome::kPathNotFound ? error::kPathNotFound
+                                                                 : error::kPathFileAccessError);
+    }
+  } else {
+    const FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadOnly, entry->handle);
+    if (outcome != FsOutcome::kOk) {
+      int number = error::kFileNotFound;
+      if (outcome == FsOutcome::kPathNotFound) number = error::kPathNotFound;
+      if (outcome == FsOutcome::kAccessDenied) number = error::kPathFileAccessError;
+      RaiseRefusal(outcome, number);
+    }
+    entry->chunk.resize(kTextChunk);
+  }
+  channels_.emplace(channel, std::move(entry));
+}
+
+FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
+  auto found = channels_.find(channel);
+  if (found == channels_.end()) RaiseRunTimeError(error::kBadFileNameOrNumber);
+  if (found->second->mode != mode) RaiseRunTimeError(error::kBadFileMode);
+  return *found->second;
+}
+
+void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
+  Channel& open = Lookup(channel, ChannelMode::kBinary);
+  if (buffer.empty()) return;
+  std::size_t got = 0;
+  const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
+  if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+  got = std::min(got, buffer.size());
+  std::memset(buffer.data() + got, 0, buffer.size() - got);
+  open.position += got;
+}
+
+void FileChannels::ReadBinary(int channel, std::string& buffer) {
+  ReadBinary(channel, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer.data()),
+                                              buffer.size()));
+}
+
+// The next byte of an Input channel, or kEndOfData at the end of the file or at byte 26.
+static int NextTextByte(FileSystem& file_system, auto& open) {
+  if (open.put_back != kEndOfData) {
+    const int byte = open.put_back;
+    open.put_back = kEndOfData;
+    return byte;
+  }
+  if (!open.more_data) return kEndOfData;
+  if (open.chunk_next == open.chunk_size) {
+    std::size_t got = 0;
+    const FsOutcome outcome = file_system.ReadAt(open.handle, open.position, open.chunk, got);
+    if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+    open.position += got;
+    open.chunk_next = 0;
+    open.chunk_size = std::min(got, open.chunk.size());
+    if (open.chunk_size == 0) {
+      open.more_data = false;
+      return kEndOfData;
+    }
+  }
+  const std::uint8_t byte = open.chunk[open.chunk_next++];
+  if (byte == kEndOfText) {
+    open.more_data = false;
+    return kEndOfData;
+  }
+  return byte;
+}
+
+void FileChannels::ReadLine(int channel, std::string& line) {
+  Channel& open = Lookup(channel, ChannelMode::kInput);
+  int byte = NextTextByte(file_system_, open);
+  if (byte == kEndOfData) RaiseRunTimeError(error::kInputPastEndOfFile);
+
+  constexpr int kLf = 10;
+  constexpr int kCr = 13;
+  std::string collected;
+  bool after_lf = false;
+  for (; byte != kEndOfData; byte = NextTextByte(file_system_, open)) {
+    if (byte == kCr && !after_lf) {
+      const int next = NextTextByte(file_system_, open);
+      if (next != kLf) open.put_back = next;
+      break;
+    }
+    if (byte == 0) {  // dropped; the byte after it no longer follows an LF
+      after_lf = false;
+      continue;
+    }
+    if (collected.size() == kMaxLineLength) RaiseRunTimeError(error::kIllegalFunctionCall);
+    collected += static_cast<char>(byte);
+    after_lf = byte == kLf;
+  }
+  line = std::move(collected);
+}
+
+void FileChannels::CloseChannels(std::span<const int> channels) {
+  if (channels.empty()) {
+    for (auto& [number, channel] : channels_) file_system_.Close(channel->handle);
+    channels_.clear();
+    return;
+  }
+  for (int number : channels) {
+    auto found = channels_.find(number);
+    if (found == channels_.end()) continue;
+    file_system_.Close(found->second->handle);
+    channels_.erase(found);
+  }
+}
+
+void FileChannels::DeleteFiles(std::string_view pattern) {
+  const ResolvedName resolved = ResolveFileName(file_system_, pattern);
+  if (resolved.last_component == resolved.full_name.size()) {
+    RaiseRunTimeError(error::kFileNotFound);  // a directory alone names no file
+  }
+  const std::string directory = resolved.full_name.substr(0, resolved.last_component);
+
+  FindCursor cursor;
+  DirectoryEntry entry;
+  // Mask 0: ordinary files only (read-only and archive ones included).
+  FsOutcome found = file_system_.FindFirst(resolved.full_name, 0, cursor, entry);
+  if (found != FsOutcome::kOk) {
+    RaiseIfDeviceFault(found);
+    RaiseRunTimeError(error::kFileNotFound);
+  }
+  while (found == FsOutcome::kOk) {
+    const std::string full_name = directory + entry.name;
+    for (const auto& [number, channel] : channels_) {
+      if (channel->full_name == full_name) RaiseRunTimeError(error::kFileAlreadyOpen);
+    }
+    const FsOutcome deleted = file_system_.Delete(full_name);
+    if (deleted != FsOutcome::kOk) {
+      RaiseIfDeviceFault(deleted);
+      const bool refused =
+          deleted == FsOutcome::kAccessDenied || deleted == FsOutcome::kSharingViolation;
+      RaiseRunTimeError(refused ? error::kPathFileAccessError : error::kFileNotFound);
+    }
+    found = file_system_.FindNext(cursor, entry);
+    RaiseIfDeviceFault(found);
+  }
+}
+
+bool FileChannels::IsOpen(int channel) const { return channels_.contains(channel); }
+
+bool FileChannels::CreatedByOpen(int channel) const {
+  auto found = channels_.find(channel);
+  return found != channels_.end() && found->second->created_by_open;
+}
+
+std::uint64_t FileChannels::Position(int channel) const {
+  auto found = channels_.find(channel);
+  return found == channels_.end() ? 0 : found->second->position;
+}
+
+std::string FileChannels::FullName(int channel) const {
+  auto found = channels_.find(channel);
+  return found == channels_.end() ? std::string() : found->second->full_name;
+}
+
+}  // namespace marvoc

@@ -1,0 +1,92 @@
+#include "platform/host_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/host_errors.h"
+#include "platform/short_names.h"
+
+namespace marvoc {
+
+HostDirectory::~HostDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
+
+FsOutcome HostDirectory::Read(const std::string& host_path) {
+  int fd = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  int listing_fd = dup(fd);
+  if (listing_fd < 0) {
+    int error_number = errno;
+    close(fd);
+    return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
+  }
+  DIR* dir = fdopendir(listing_fd);
+  if (dir == nullptr) {
+    int error_number = errno;
+    close(listing_fd);
+    close(fd);
+    return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* item = readdir(dir)) {
+    std::string_view name = item->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  int error_number = errno;
+  closedir(dir);
+  if (error_number != 0) {
+    close(fd);
+    return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
+  }
+
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> short_names = AssignShortNames(names);
+  entries_.clear();
+  entries_.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    entries_.push_back({std::move(names[i]), std::move(short_names[i])});
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  return FsOutcome::kOk;
+}
+
+const HostEntry* HostDirectory::Find(std::string_view short_name) const {
+  for (const HostEntry& entry : entries_) {
+    if (entry.short_name == short_name) return &entry;
+  }
+  return nullptr;
+}
+
+bool IsReadOnlyForUser(int dir_fd, const std::string& host_name, unsigned mode) {
+  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return faccessat(dir_fd, host_name.c_str(), W_OK, 0) != 0;
+}
+
+std::uint8_t HostDirectory::Attributes(const HostEntry& entry) const {
+  std::uint8_t attributes = 0;
+  if (!entry.host_name.empty() && entry.host_name[0] == '.') attributes |= attribute::kHidden;
+  struct stat status;
+  if (fstatat(fd_, entry.host_name.c_str(), &status, 0) != 0) {
+    return attributes | attribute::kSystem;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    attributes |= attribute::kDirectory;
+  } else if (S_ISREG(status.st_mode)) {
+    attributes |= attribute::kArchive;
+  } else {
+    return attributes | attribute::kSystem;
+  }
+  if (IsReadOnlyForUser(fd_, entry.host_name, status.st_mode)) attributes |= attribute::kReadOnly;
+  return attributes;
+}
+
+}  // namespace marvoc
