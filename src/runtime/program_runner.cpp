@@ -14,10 +14,13 @@ constexpr unsigned kBreakErrorCode = 0xFFFF;
 
 // The fixed pause before the closing prompt waits: a busy count, not a timed delay.
 void ClosingPromptPause() {
-  for (volatile int outer = 0; outer < 200; outer = outer + 1) {
-    for (volatile int inner = 0; inner < 1000; inner = inner + 1) {
+  volatile int sink = 0;
+  for (int outer = 0; outer < 200; ++outer) {
+    for (int inner = 0; inner < 1000; ++inner) {
+      sink = inner;
     }
   }
+  (void)sink;
 }
 
 }  // namespace
