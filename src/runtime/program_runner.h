@@ -1,0 +1,54 @@
+#pragma once
+// The one place where every end of a run is handled. Run() executes the program body; a normal
+// end, a cartridge refusal, a run-time error and the break all arrive here as exceptions, and
+// each goes through the same exit sequence:
+//   - a run-time error: line end, "<message> in module MARVOC   at address SSSS:OOOO", line end;
+//   - the break: the keys typed ahead are dropped and "*Break*" is written on the answer line;
+//   - every end: the end steps (closing every channel), then, after an error or the break and
+//     only when both standard streams are the console, the closing prompt; then the cursor is
+//     shown again and the platform put back.
+// Run() returns the exit status: 0 after a complete run, 1 after a refusal, the error's number
+// after a run-time error, 130 after the break.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console_io.h"
+#include "runtime/fault_address.h"
+
+namespace marvoc {
+
+inline constexpr const char kModuleName[] = "MARVOC  ";  // padded to 8 characters
+inline constexpr const char kClosingPrompt[] = "Hit any key to return to system";
+inline constexpr const char kBreakText[] = "*Break*";
+
+// The report line of a run-time error, without its line ends.
+std::string RunTimeErrorReport(int number, FaultAddress address);
+
+class ProgramRunner {
+ public:
+  explicit ProgramRunner(ConsoleIo& console);
+
+  // Steps run at every end, in the order they were added (closing every open channel).
+  void AddEndStep(std::function<void()> step);
+  // Puts back the platform state saved at start (the terminal); run last.
+  void SetPlatformRestore(std::function<void()> restore);
+
+  int Run(const std::function<void()>& body);
+
+  // The error number of the end in progress; 0 for a normal end.
+  unsigned error_code() const { return error_code_; }
+
+ private:
+  void WriteReport(int number, FaultAddress address);
+  void RunEndSteps();
+  void ClosingPrompt();
+
+  ConsoleIo& console_;
+  std::vector<std::function<void()>> end_steps_;
+  std::function<void()> restore_;
+  unsigned error_code_ = 0;
+};
+
+}  // namespace marvoc

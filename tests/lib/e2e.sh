@@ -1,0 +1,81 @@
+# Shared helpers for the end-to-end scripts: source it, then call the functions below.
+# The first argument of every script is the path of the built program.
+set -euo pipefail
+
+MARVOC=$(realpath "${1:?usage: script path/to/marvoc}")
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FAILURES=0
+PASSES=0
+
+# run_marvoc INPUT [VAR=value ...]: runs the program with INPUT (printf %b escapes) on standard
+# input, standard output in $WORK/out, in a session of its own (no controlling terminal to draw
+# on); the exit status lands in $STATUS. Drive C defaults to
+# $WORK/c unless a MARVOC_DRIVE_C=... argument says otherwise.
+run_marvoc() {
+  local input=$1
+  shift
+  mkdir -p "$WORK/c"
+  printf '%b' "$input" >"$WORK/in"
+  set +e
+  (cd "$WORK" && setsid -w env MARVOC_DRIVE_C="$WORK/c" "$@" "$MARVOC" <"$WORK/in" >"$WORK/out" 2>"$WORK/err")
+  STATUS=$?
+  set -e
+}
+
+# normalize_address: the fault address depends on the build; tests compare its shape.
+normalized_out() {
+  sed -E 's/ at address [0-9A-F]{4}:[0-9A-F]{4}/ at address ####:####/g' "$WORK/out"
+}
+
+# expect_output NAME EXPECTED (printf %b escapes): compares the normalized output byte for byte.
+expect_output() {
+  local name=$1 expected=$2
+  printf '%b' "$expected" >"$WORK/expected"
+  normalized_out >"$WORK/actual"
+  if cmp -s "$WORK/expected" "$WORK/actual"; then
+    PASSES=$((PASSES + 1))
+  else
+    FAILURES=$((FAILURES + 1))
+    echo "FAIL $name: output differs"
+    echo "--- expected"; od -c "$WORK/expected" | head -40
+    echo "--- actual"; od -c "$WORK/actual" | head -40
+  fi
+}
+
+# expect_status NAME CODE
+expect_status() {
+  local name=$1 code=$2
+  if [ "$STATUS" -eq "$code" ]; then
+    PASSES=$((PASSES + 1))
+  else
+    FAILURES=$((FAILURES + 1))
+    echo "FAIL $name: exit status $STATUS, expected $code"
+    cat "$WORK/err" || true
+  fi
+}
+
+# check NAME COMMAND...: a condition that must hold.
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    PASSES=$((PASSES + 1))
+  else
+    FAILURES=$((FAILURES + 1))
+    echo "FAIL $name"
+  fi
+}
+
+finish() {
+  echo "$PASSES passed, $FAILURES failed"
+  [ "$FAILURES" -eq 0 ]
+}
+
+# The dialogue's fixed texts as they appear in redirected output.
+TITLE='Marvoc interactive file selector :)\r\n\r\n'
+PATH_Q='Please type in the path for your nes roms. (Enter for C:)\r\n'
+FILE_Q='Load which file?\r\n'
+DUMP_Q='Dump opcode output to screen? (y or n)\r\n'
+REPORT_TAIL=' in module MARVOC   at address ####:####\r\n'
