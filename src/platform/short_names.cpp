@@ -1,5 +1,6 @@
 #include "platform/short_names.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -72,10 +73,16 @@ AliasStem StemOf(std::string_view host_name) {
 }
 
 std::string AliasFor(const AliasStem& stem, unsigned number) {
-  std::string tail = "~" + std::to_string(number);
+  // Built by appending: GCC 12 warns falsely about operator+ on a temporary here.
+  std::string tail(1, '~');
+  tail.append(std::to_string(number));
   std::size_t room = tail.size() < kMaxNameChars ? kMaxNameChars - tail.size() : 0;
-  std::string alias = stem.base.substr(0, room) + tail;
-  if (!stem.extension.empty()) alias += "." + stem.extension;
+  std::string alias(stem.base, 0, std::min(room, stem.base.size()));
+  alias.append(tail);
+  if (!stem.extension.empty()) {
+    alias.push_back('.');
+    alias.append(stem.extension);
+  }
   return alias;
 }
 
