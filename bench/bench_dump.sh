@@ -105,20 +105,21 @@ PY
 fi
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
-verdict() { python3 -c "print('met' if $1 <= $2 else 'MISSED')"; }
+# verdict A B GOAL: whether A / B is within GOAL, judged on the unrounded quotient.
+verdict() { python3 -c "print('met' if $1 / $2 <= $3 else 'MISSED')"; }
 
 echo "image: 255 banks, $((255 * 16384)) bytes of program ROM; \"y\" output $y_lines lines, od $od_lines lines"
 printf '%-36s %7s s  %6s KB peak\n' "od -An -v -tx1 -w1 > file" "$od_time" "$od_peak"
 y_ratio=$(ratio "$y_time" "$od_time")
 n_ratio=$(ratio "$n_time" "$od_time")
 printf '%-36s %7s s  %6s KB peak  %s x od (goal <= 0.5: %s)\n' "marvoc \"y\", output to a file" \
-  "$y_time" "$y_peak" "$y_ratio" "$(verdict "$y_ratio" 0.5)"
+  "$y_time" "$y_peak" "$y_ratio" "$(verdict "$y_time" "$od_time" 0.5)"
 printf '%-36s %7s s  %6s KB peak  %s x od (goal <= 0.2: %s)\n' "marvoc \"n\", output to a file" \
-  "$n_time" "$n_peak" "$n_ratio" "$(verdict "$n_ratio" 0.2)"
+  "$n_time" "$n_peak" "$n_ratio" "$(verdict "$n_time" "$od_time" 0.2)"
 if [ -n "$tty_time" ]; then
   tty_ratio=$(ratio "$tty_time" "$y_time")
   printf '%-36s %7s s                 %s x the file run (goal <= 2: %s)\n' \
-    "marvoc \"y\", 80x25 tmux terminal" "$tty_time" "$tty_ratio" "$(verdict "$tty_ratio" 2)"
+    "marvoc \"y\", 80x25 tmux terminal" "$tty_time" "$tty_ratio" "$(verdict "$tty_time" "$y_time" 2)"
 else
   echo "terminal run skipped (no tmux)"
 fi

@@ -328,6 +328,7 @@ FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
     close(fd);
     return directory ? FsOutcome::kIsDirectory : FsOutcome::kAccessDenied;
   }
+  if (fd == last_read_handle_) last_reader_ = nullptr;
   open_files_[fd] = std::make_unique<MappedReader>(fd);
   handle = fd;
   return FsOutcome::kOk;
@@ -357,14 +358,19 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
 FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                  std::span<std::uint8_t> buffer, std::size_t& got) {
   got = 0;
-  auto found = open_files_.find(handle);
-  if (found == open_files_.end()) return FsOutcome::kAccessDenied;
-  return found->second->ReadAt(offset, buffer, got);
+  if (last_reader_ == nullptr || handle != last_read_handle_) {
+    auto found = open_files_.find(handle);
+    if (found == open_files_.end()) return FsOutcome::kAccessDenied;
+    last_read_handle_ = handle;
+    last_reader_ = found->second.get();
+  }
+  return last_reader_->ReadAt(offset, buffer, got);
 }
 
 FsOutcome HostFileSystem::Close(FileHandle handle) {
   auto found = open_files_.find(handle);
   if (found == open_files_.end()) return FsOutcome::kAccessDenied;
+  if (handle == last_read_handle_) last_reader_ = nullptr;
   open_files_.erase(found);  // unmaps before the descriptor goes
   close(handle);
   return FsOutcome::kOk;

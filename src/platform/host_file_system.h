@@ -75,6 +75,9 @@ class HostFileSystem : public FileSystem {
   std::vector<Drive> drives_;  // 26, A first
   char current_drive_ = 'C';
   std::unordered_map<FileHandle, std::unique_ptr<MappedReader>> open_files_;
+  // The handle read last and its reader: a walk reads one handle millions of times in a row.
+  FileHandle last_read_handle_ = -1;
+  MappedReader* last_reader_ = nullptr;
 };
 
 }  // namespace marvoc

@@ -39,6 +39,16 @@ FsOutcome MappedReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buf
   return ReadWithPread(offset, buffer, got);
 }
 
+namespace {
+
+// memchr pays a call and its set-up even for the one byte a walk reads at a time.
+bool HoldsZeroByte(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 1) return bytes[0] == 0;
+  return std::memchr(bytes, 0, size) != nullptr;
+}
+
+}  // namespace
+
 FsOutcome MappedReader::ReadFromMapping(std::uint64_t offset, std::span<std::uint8_t> buffer,
                                         std::size_t& got) {
   std::size_t in_mapping = std::min<std::size_t>(buffer.size(), mapped_length_ - offset);
@@ -47,7 +57,7 @@ FsOutcome MappedReader::ReadFromMapping(std::uint64_t offset, std::span<std::uin
     return ReadWithPread(offset, buffer, got);
   }
   std::uint64_t end = offset + in_mapping;
-  if (std::memchr(buffer.data(), 0, in_mapping) != nullptr && !FileReaches(end)) {
+  if (HoldsZeroByte(buffer.data(), in_mapping) && !FileReaches(end)) {
     // Zero bytes may be the zeroed tail past a new end: ask for the size now.
     struct stat status;
     if (fstat(fd_, &status) != 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
