@@ -34,15 +34,18 @@ expect_cursor "1 $((question + 3)) 3" "cursor after the end"
 echo "ok: Ctrl-C after two letters"
 
 # Typed ahead in one go: the directory answer, then two letters and Ctrl-C, which wait while
-# the directory of 120 images is listed and are taken by the file question.
+# the directory of 120 images is listed and are taken by the file question. The keys typed
+# after the Ctrl-C are dropped: the closing prompt still waits for a key of its own.
 tmux_clear
 tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
 tmux_wait_for '^\?$' || fail "type-ahead: no first question"
-tmux_type $'MANY\rcd\003'
+tmux_type $'MANY\rcd\003xyz'
 tmux_wait_for '^Hit any key to return to system$' || fail "type-ahead: no closing prompt"
 expect_row 22 'Load which file?'
 expect_row 23 '? cd*Break*'
 expect_row 24 'Hit any key to return to system'
+tmux_wait_key_wait
+[ ! -f "$TMUX_WORK/status" ] || fail "type-ahead: a key typed before the prompt ended its wait"
 tmux_end_closing_prompt
 tmux_wait_marvoc_end
 [ "$MARVOC_STATUS" -eq 130 ] || fail "type-ahead: exit status $MARVOC_STATUS"
