@@ -1,6 +1,9 @@
-// Times the search of a directory of cartridge images named like a real collection: FindFirst
-// and FindNext over "*.NES" in directories of 500 and 5,000 files, and byte-by-byte reads of a
-// 4 MB image. Prints the figures and how the listing time grows against n log n.
+// Times the listing of a directory of cartridge images named like a real collection, in
+// directories of 500 and 5,000 files: the search alone (FindFirst and FindNext over "*.NES")
+// and the whole listing the program prints (ListFiles into redirected output, heading, entries
+// and free space). Each directory is read afresh by every run, as the program reads it once.
+// Prints the figures and how the times grow against n log n; then byte-by-byte reads of a 4 MB
+// image.
 //
 // usage: listing_bench [work directory]   (a temporary directory by default)
 
@@ -13,9 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "console/console_io.h"
+#include "console/display.h"
+#include "console/screen_model.h"
+#include "console/string_sink.h"
+#include "files/directory_listing.h"
 #include "platform/host_file_system.h"
 
 namespace {
@@ -49,21 +58,36 @@ void Fill(const std::string& directory, int count) {
   }
 }
 
-// Best of several full searches, in seconds, and the number of entries found.
-double TimeListing(marvoc::HostFileSystem& fs, const std::string& pattern, std::size_t& found) {
+// The best of several runs of `run`, in seconds.
+double BestOf(const std::function<void()>& run) {
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
     auto start = Clock::now();
-    marvoc::FindCursor cursor;
-    marvoc::DirectoryEntry entry;
-    found = 0;
-    for (auto outcome = fs.FindFirst(pattern, marvoc::attribute::kDirectory, cursor, entry);
-         outcome == marvoc::FsOutcome::kOk; outcome = fs.FindNext(cursor, entry)) {
-      ++found;
-    }
+    run();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   return best;
+}
+
+std::size_t SearchAll(marvoc::HostFileSystem& fs, const std::string& pattern) {
+  marvoc::FindCursor cursor;
+  marvoc::DirectoryEntry entry;
+  std::size_t found = 0;
+  for (auto outcome = fs.FindFirst(pattern, marvoc::attribute::kDirectory, cursor, entry);
+       outcome == marvoc::FsOutcome::kOk; outcome = fs.FindNext(cursor, entry)) {
+    ++found;
+  }
+  return found;
+}
+
+// The listing as the program prints it, into redirected output; returns the bytes printed.
+std::size_t ListAll(marvoc::HostFileSystem& fs) {
+  marvoc::ScreenModel screen;
+  marvoc::NullDisplay display;
+  marvoc::StringSink sink;
+  marvoc::ConsoleIo console(marvoc::ConsoleSetup{&screen, &display, nullptr, &sink, false});
+  marvoc::ListFiles(fs, console, "*.nes");
+  return sink.bytes().size();
 }
 
 double TimeByteReads(marvoc::HostFileSystem& fs, const std::string& full_name,
@@ -98,8 +122,8 @@ int main(int argc, char** argv) {
   }
 
   const int sizes[] = {500, 5000};
-  double per_nlogn[2] = {0, 0};
-  double seconds[2] = {0, 0};
+  double search_seconds[2] = {0, 0};
+  double listing_seconds[2] = {0, 0};
   for (int k = 0; k < 2; ++k) {
     std::string directory = work + "/roms" + std::to_string(sizes[k]);
     Fill(directory, sizes[k]);
@@ -110,16 +134,23 @@ int main(int argc, char** argv) {
         },
         work);
     std::size_t found = 0;
-    seconds[k] = TimeListing(fs, "C:\\*.NES", found);
-    double n = sizes[k];
-    per_nlogn[k] = seconds[k] / (n * std::log2(n));
-    std::printf("listing %5d files: %5zu entries in %8.2f ms (%.1f ns per n log2 n)\n", sizes[k],
-                found, seconds[k] * 1e3, per_nlogn[k] * 1e9);
+    std::size_t printed = 0;
+    search_seconds[k] = BestOf([&] { found = SearchAll(fs, "C:\\*.NES"); });
+    listing_seconds[k] = BestOf([&] { printed = ListAll(fs); });
+    const double n_log_n = sizes[k] * std::log2(static_cast<double>(sizes[k]));
+    std::printf("%5d files: search %5zu entries in %7.2f ms (%5.1f ns per n log2 n); "
+                "listing %6zu bytes in %7.2f ms (%5.1f ns per n log2 n)\n",
+                sizes[k], found, search_seconds[k] * 1e3, search_seconds[k] / n_log_n * 1e9,
+                printed, listing_seconds[k] * 1e3, listing_seconds[k] / n_log_n * 1e9);
   }
-  double nlogn_ratio = (5000 * std::log2(5000.0)) / (500 * std::log2(500.0));
-  std::printf("growth 500 -> 5000: time x%.1f, n log n x%.1f (ratio %.2f; at most ~1 means no "
-              "faster than n log n)\n",
-              seconds[1] / seconds[0], nlogn_ratio, per_nlogn[1] / per_nlogn[0]);
+  const double nlogn_growth = (5000 * std::log2(5000.0)) / (500 * std::log2(500.0));
+  for (auto [what, seconds] : {std::pair{"search", search_seconds},
+                               std::pair{"listing", listing_seconds}}) {
+    const double growth = seconds[1] / seconds[0];
+    std::printf("growth 500 -> 5000, %s: time x%.1f against n log n x%.1f (ratio %.2f: at most "
+                "about 1 is no faster than n log n)\n",
+                what, growth, nlogn_growth, growth / nlogn_growth);
+  }
 
   // One byte per call over a 4 MB image, as the opcode dump reads it.
   const std::size_t image_size = 4 * 1024 * 1024;

@@ -7,17 +7,45 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/host_errors.h"
 #include "platform/short_names.h"
 
 namespace marvoc {
 
+namespace {
+
+bool MayBeLink(unsigned char type) { return type == DT_LNK || type == DT_UNKNOWN; }
+
+// True when the entry is a symbolic link whose target is missing or lies outside
+// `canonical_root`. Other entries never leave the root: their path is built from names below it.
+bool LeavesRoot(int dir_fd, const std::string& host_path, const std::string& host_name,
+                const std::string& canonical_root) {
+  struct stat status;
+  if (fstatat(dir_fd, host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(status.st_mode)) {
+    return false;
+  }
+  char resolved[PATH_MAX];
+  std::string link_path = host_path;
+  if (link_path != "/") link_path.push_back('/');
+  link_path.append(host_name);
+  if (realpath(link_path.c_str(), resolved) == nullptr) return true;
+  const std::string_view target = resolved;
+  if (canonical_root == "/") return false;
+  return !(target == canonical_root ||
+           (target.starts_with(canonical_root) && target[canonical_root.size()] == '/'));
+}
+
+}  // namespace
+
 HostDirectory::~HostDirectory() {
   if (fd_ >= 0) close(fd_);
 }
 
-FsOutcome HostDirectory::Read(const std::string& host_path) {
+FsOutcome HostDirectory::Read(const std::string& host_path, const std::string& canonical_root) {
   int fd = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
   int listing_fd = dup(fd);
@@ -33,11 +61,12 @@ FsOutcome HostDirectory::Read(const std::string& host_path) {
     close(fd);
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-  std::vector<std::string> names;
+  // Each name with whether it may be a symbolic link (the type readdir gives costs nothing).
+  std::vector<std::pair<std::string, bool>> read;
   errno = 0;
   while (dirent* item = readdir(dir)) {
     std::string_view name = item->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") read.emplace_back(name, MayBeLink(item->d_type));
     errno = 0;
   }
   int error_number = errno;
@@ -47,12 +76,16 @@ FsOutcome HostDirectory::Read(const std::string& host_path) {
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
 
-  std::sort(names.begin(), names.end());
+  std::sort(read.begin(), read.end());
+  std::vector<std::string> names;
+  names.reserve(read.size());
+  for (auto& [name, maybe_link] : read) names.push_back(std::move(name));
   std::vector<std::string> short_names = AssignShortNames(names);
   entries_.clear();
   entries_.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    entries_.push_back({std::move(names[i]), std::move(short_names[i])});
+    const bool leaves_root = read[i].second && LeavesRoot(fd, host_path, names[i], canonical_root);
+    entries_.push_back({std::move(names[i]), std::move(short_names[i]), leaves_root});
   }
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
@@ -74,6 +107,7 @@ bool IsReadOnlyForUser(int dir_fd, const std::string& host_name, unsigned mode) 
 std::uint8_t HostDirectory::Attributes(const HostEntry& entry) const {
   std::uint8_t attributes = 0;
   if (!entry.host_name.empty() && entry.host_name[0] == '.') attributes |= attribute::kHidden;
+  if (entry.leaves_root) return attributes | attribute::kSystem;
   struct stat status;
   if (fstatat(fd_, entry.host_name.c_str(), &status, 0) != 0) {
     return attributes | attribute::kSystem;

@@ -73,12 +73,13 @@ std::optional<std::string> ProcessEnvironment(const std::string& name) {
 }
 
 // Reads `host_path` and finds `short_name` in it as a directory; `host_path` then names it.
-FsOutcome EnterDirectory(std::string& host_path, std::string_view short_name) {
+FsOutcome EnterDirectory(std::string& host_path, std::string_view short_name,
+                         const std::string& canonical_root) {
   HostDirectory directory;
-  FsOutcome outcome = directory.Read(host_path);
+  FsOutcome outcome = directory.Read(host_path, canonical_root);
   if (outcome != FsOutcome::kOk) return outcome;
   const HostEntry* entry = directory.Find(short_name);
-  if (entry == nullptr) return FsOutcome::kPathNotFound;
+  if (entry == nullptr || entry->leaves_root) return FsOutcome::kPathNotFound;
   struct stat status;
   if (fstatat(directory.fd(), entry->host_name.c_str(), &status, 0) != 0) {
     return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
@@ -92,6 +93,7 @@ FsOutcome EnterDirectory(std::string& host_path, std::string_view short_name) {
 
 struct HostFileSystem::Located {
   Drive* drive = nullptr;
+  std::string canonical_root;  // the drive's root without symbolic links
   bool at_root = true;
   std::string directory_path;  // host path of the directory holding the last component
   HostDirectory directory;
@@ -135,22 +137,33 @@ HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
 
 // A drive whose directory is missing does not exist; the check is made on every use, so a
 // directory that appears later is found then.
-FsOutcome HostFileSystem::CheckRoot(const Drive& drive) {
+FsOutcome HostFileSystem::CheckRoot(const Drive& drive, std::string& canonical_root) {
   struct stat status;
   if (stat(drive.root.c_str(), &status) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FsOutcome::kNoSuchDrive;
     return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
   }
-  return S_ISDIR(status.st_mode) ? FsOutcome::kOk : FsOutcome::kNoSuchDrive;
+  if (!S_ISDIR(status.st_mode)) return FsOutcome::kNoSuchDrive;
+  char resolved[PATH_MAX];
+  if (realpath(drive.root.c_str(), resolved) == nullptr) {
+    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  }
+  canonical_root = resolved;
+  return FsOutcome::kOk;
 }
 
-FsOutcome HostFileSystem::WalkDirectories(const Drive& drive,
+FsOutcome HostFileSystem::CheckRoot(const Drive& drive) {
+  std::string canonical_root;
+  return CheckRoot(drive, canonical_root);
+}
+
+FsOutcome HostFileSystem::WalkDirectories(const Drive& drive, const std::string& canonical_root,
                                           const std::vector<std::string>& components,
                                           std::string& host_path) {
   host_path = drive.root;
   for (const std::string& component : components) {
     if (!IsPlainComponent(component)) return FsOutcome::kPathNotFound;
-    FsOutcome outcome = EnterDirectory(host_path, component);
+    FsOutcome outcome = EnterDirectory(host_path, component, canonical_root);
     if (outcome != FsOutcome::kOk) return outcome;
   }
   return FsOutcome::kOk;
@@ -160,7 +173,7 @@ FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
   if (full_name.size() < 2 || full_name[1] != ':') return FsOutcome::kPathNotFound;
   located.drive = DriveByLetter(full_name[0]);
   if (located.drive == nullptr) return FsOutcome::kNoSuchDrive;
-  FsOutcome outcome = CheckRoot(*located.drive);
+  FsOutcome outcome = CheckRoot(*located.drive, located.canonical_root);
   if (outcome != FsOutcome::kOk) return outcome;
 
   std::string_view rest = full_name.substr(2);
@@ -176,9 +189,10 @@ FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
   for (std::string_view part : parts) directories.emplace_back(part);
   located.at_root = directories.empty();
 
-  outcome = WalkDirectories(*located.drive, directories, located.directory_path);
+  outcome =
+      WalkDirectories(*located.drive, located.canonical_root, directories, located.directory_path);
   if (outcome != FsOutcome::kOk) return outcome;
-  return located.directory.Read(located.directory_path);
+  return located.directory.Read(located.directory_path, located.canonical_root);
 }
 
 FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
@@ -190,7 +204,8 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
     drive = DriveByLetter(current_drive_);
   }
   if (drive == nullptr) return FsOutcome::kNoSuchDrive;
-  FsOutcome outcome = CheckRoot(*drive);
+  std::string canonical_root;
+  FsOutcome outcome = CheckRoot(*drive, canonical_root);
   if (outcome != FsOutcome::kOk || path.empty()) return outcome;
 
   // The target as short names, and the host path of the root and of every directory in it, so
@@ -212,7 +227,7 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
     std::string short_name = UpperCaseAscii(part);
     if (!IsPlainComponent(short_name)) return FsOutcome::kPathNotFound;
     std::string next = host_paths.back();
-    outcome = EnterDirectory(next, short_name);
+    outcome = EnterDirectory(next, short_name, canonical_root);
     if (outcome != FsOutcome::kOk) return outcome;
     target.push_back(std::move(short_name));
     host_paths.push_back(std::move(next));
@@ -304,6 +319,7 @@ FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
   if (outcome != FsOutcome::kOk) return outcome;
   const HostEntry* host_entry = located.Entry();
   if (!IsPlainComponent(located.last) || host_entry == nullptr) return FsOutcome::kFileNotFound;
+  if (host_entry->leaves_root) return FsOutcome::kAccessDenied;
 
   // Only regular files are opened: fifos and devices are never touched.
   const char* host_name = host_entry->host_name.c_str();

@@ -6,7 +6,8 @@
 // every drive's current directory starts at its root; nothing reaches above a root.
 //
 // Host names are shown and matched by their short names (see short_names.h); paths on the host
-// are built only from names read from its directories. Entries are delivered in host-name order.
+// are built only from names read from its directories, and a symbolic link is followed only
+// when it leads to a place inside its drive's root. Entries are delivered in host-name order.
 
 #include <functional>
 #include <memory>
@@ -67,10 +68,13 @@ class HostFileSystem : public FileSystem {
   struct Located;
 
   Drive* DriveByLetter(char letter);
+  // kOk when the drive's directory exists; `canonical_root` is then its path without symbolic
+  // links, the bound that no entry may lead out of.
+  FsOutcome CheckRoot(const Drive& drive, std::string& canonical_root);
   FsOutcome CheckRoot(const Drive& drive);
   FsOutcome Locate(std::string_view full_name, Located& located);
-  FsOutcome WalkDirectories(const Drive& drive, const std::vector<std::string>& components,
-                            std::string& host_path);
+  FsOutcome WalkDirectories(const Drive& drive, const std::string& canonical_root,
+                            const std::vector<std::string>& components, std::string& host_path);
 
   std::vector<Drive> drives_;  // 26, A first
   char current_drive_ = 'C';

@@ -150,6 +150,16 @@ TEST_F(DirectoryListingTest, FailuresAfterTheHeading) {
   EXPECT_EQ(error, error::kDeviceUnavailable);
 }
 
+TEST(ChangeDirectory, HandsTheTextToThePlatformUnchanged) {
+  MemoryFileSystem fs;
+  fs.AddDirectory("C:\\ROMS");
+  for (const char* text : {"roms", " roms\\ ", "C:", "c:/Roms/", "..\\x\xe9", "d:\\roms"}) {
+    RunTimeErrorOf([&] { ChangeDirectory(fs, text); });
+    EXPECT_EQ(fs.directory_changes().back(), text);
+  }
+  EXPECT_EQ(fs.directory_changes().size(), 6u);
+}
+
 TEST(ChangeDirectory, Outcomes) {
   struct Case {
     const char* path;

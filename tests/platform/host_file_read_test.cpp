@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_channels.h"
 #include "platform/host_file_system.h"
 #include "platform/mapped_reader.h"
 #include "platform/sigbus_guard.h"
@@ -119,6 +120,34 @@ TEST_F(HostFileRead, ReadingFromAnUnknownHandleFails) {
   std::size_t got = 0;
   EXPECT_NE(fs_.ReadAt(handle_ + 100, 0, std::span(&byte, 1), got), FsOutcome::kOk);
   EXPECT_EQ(got, 0u);
+}
+
+// The whole path a cartridge takes: a Binary channel (opened read-write) over the host file
+// system, with another program writing and truncating the file between reads.
+TEST(HostBinaryChannel, EveryReadSeesTheFileAsItIsNow) {
+  TempTree tree;
+  tree.Write("GAME.NES", std::string(8192, 'a'));
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  FileChannels channels(fs);
+  channels.OpenChannel("game.nes", 1, ChannelMode::kBinary);
+  const int other = open(tree.Path("GAME.NES").c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  std::string buffer(4, ' ');
+  channels.ReadBinary(1, buffer);
+  EXPECT_EQ(buffer, "aaaa");
+  ASSERT_EQ(pwrite(other, "WXYZ", 4, 4), 4);
+  channels.ReadBinary(1, buffer);
+  EXPECT_EQ(buffer, "WXYZ");
+  ASSERT_EQ(ftruncate(other, 10), 0);
+  channels.ReadBinary(1, buffer);
+  EXPECT_EQ(buffer, std::string("aa\0\0", 4));
+  EXPECT_EQ(channels.Position(1), 10u);
+  ASSERT_EQ(ftruncate(other, 0), 0);
+  buffer = "    ";
+  channels.ReadBinary(1, buffer);
+  EXPECT_EQ(buffer, std::string(4, '\0'));
+  EXPECT_EQ(channels.Position(1), 10u);
+  close(other);
 }
 
 TEST(MappedReader, MapsReadableFilesThatAreNotEmpty) {

@@ -185,6 +185,68 @@ TEST_F(HostFileSystemTree, NoNameReachesAboveTheRoot) {
   EXPECT_TRUE(tree_.Exists("secret.txt"));
 }
 
+// Symbolic links inside a drive count only when they lead to a place inside its root; every
+// other link is a system entry: not listed, not opened, not entered, not created over, not
+// deleted.
+TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
+  TempTree tree;
+  tree.Write("drive/roms/GAME.NES", "inside");
+  tree.Write("outside/GAME.NES", "outside");
+  tree.Link("drive/OUT.NES", "../outside/GAME.NES");
+  tree.Link("drive/OUTDIR", "../outside");
+  tree.Link("drive/ABS", tree.Path("outside"));
+  tree.Link("drive/DANGLE.NES", "missing");
+  tree.Link("drive/IN.NES", "roms/GAME.NES");
+  tree.Link("drive/INDIR", tree.Path("drive/roms"));
+  tree.Link("drive/roms/UP", "..");
+  tree.Link("drive/roms/UPUP", "../..");
+  tree.Link("linked-root", "drive");
+  for (const std::string& root : {tree.Path("drive"), tree.Path("linked-root")}) {
+    SCOPED_TRACE(root);
+    HostFileSystem fs(FakeEnvironment({{"MARVOC_DRIVE_C", root}}), tree.root());
+    EXPECT_EQ(FindAll(fs, "C:\\*.*", kAll),
+              (std::vector<DirectoryEntry>{{"ABS", attribute::kSystem},
+                                           {"DANGLE.NES", attribute::kSystem},
+                                           {"IN.NES", attribute::kArchive},
+                                           {"INDIR", attribute::kDirectory},
+                                           {"OUT.NES", attribute::kSystem},
+                                           {"OUTDIR", attribute::kSystem},
+                                           {"ROMS", attribute::kDirectory}}));
+    EXPECT_EQ(Names(FindAll(fs, "C:\\*.NES")), std::vector<std::string>{"IN.NES"});
+    EXPECT_EQ(ReadWhole(fs, "C:\\IN.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\INDIR\\GAME.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\ROMS\\UP\\ROMS\\GAME.NES"), "inside");
+
+    FileHandle handle;
+    FindCursor cursor;
+    DirectoryEntry entry;
+    for (OpenAccess access : {OpenAccess::kReadWrite, OpenAccess::kReadOnly}) {
+      EXPECT_EQ(fs.Open("C:\\OUT.NES", access, handle), FsOutcome::kAccessDenied);
+    }
+    EXPECT_EQ(fs.Create("C:\\OUT.NES"), FsOutcome::kAccessDenied);
+    EXPECT_EQ(fs.Delete("C:\\OUT.NES"), FsOutcome::kFileNotFound);
+    for (const char* outside : {"C:\\OUTDIR\\GAME.NES", "C:\\ABS\\GAME.NES",
+                                "C:\\ROMS\\UPUP\\OUTSIDE\\GAME.NES"}) {
+      EXPECT_EQ(fs.Open(outside, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound)
+          << outside;
+      EXPECT_EQ(fs.FindFirst(outside, kAll, cursor, entry), FsOutcome::kPathNotFound) << outside;
+      EXPECT_EQ(fs.Create(outside), FsOutcome::kPathNotFound) << outside;
+      EXPECT_EQ(fs.Delete(outside), FsOutcome::kPathNotFound) << outside;
+    }
+    for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES"}) {
+      EXPECT_EQ(fs.SetCurrentDirectory(outside), FsOutcome::kPathNotFound) << outside;
+    }
+    EXPECT_EQ(CurrentDirectory(fs), "");
+    EXPECT_EQ(fs.SetCurrentDirectory("INDIR"), FsOutcome::kOk);
+    EXPECT_EQ(fs.SetCurrentDirectory("\\ROMS\\UP"), FsOutcome::kOk);
+    EXPECT_EQ(CurrentDirectory(fs), "ROMS\\UP");
+  }
+  HostFileSystem outside(FakeEnvironment({{"MARVOC_DRIVE_C", tree.Path("outside")}}), tree.root());
+  EXPECT_EQ(ReadWhole(outside, "C:\\GAME.NES"), "outside");  // untouched
+  EXPECT_TRUE(tree.Exists("drive/OUT.NES"));
+  EXPECT_FALSE(tree.Exists("outside/OUT.NES"));
+}
+
 TEST_F(HostFileSystemTree, SearchPermissionIsNeededToEnterADirectory) {
   if (RunningPrivileged()) GTEST_SKIP() << "a privileged user may search any directory";
   HostFileSystem fs = MakeFs();

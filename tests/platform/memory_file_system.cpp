@@ -255,6 +255,7 @@ std::string MemoryFileSystem::CurrentDirectoryOf(char letter) const {
 // --- FileSystem -----------------------------------------------------------------------------
 
 FsOutcome MemoryFileSystem::SetCurrentDirectory(std::string_view text) {
+  directory_changes_.emplace_back(text);
   if (FsOutcome fault = TakeFault(FsOperation::kSetCurrentDirectory, KeyOf(text));
       fault != FsOutcome::kOk) {
     return fault;

@@ -9,7 +9,8 @@
 //
 // Every outcome can be injected: FailNext makes the next call of an operation fail (queued in
 // order), SetFault makes every call of an operation on one path fail until ClearFaults.
-// The double records creates, deletes and opens so tests can check what was touched.
+// The double records creates, deletes, opens and directory changes so tests can check what was
+// touched.
 
 #include <array>
 #include <cstddef>
@@ -87,6 +88,8 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<std::string>& creates() const { return creates_; }
   const std::vector<std::string>& deletes() const { return deletes_; }
   const std::vector<OpenRecord>& opens() const { return opens_; }
+  // Every text SetCurrentDirectory was given, as given.
+  const std::vector<std::string>& directory_changes() const { return directory_changes_; }
   std::size_t open_handle_count() const { return handles_.size(); }
   std::size_t read_calls() const { return read_calls_; }
   // How many times FindFirst was called.
@@ -145,6 +148,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> creates_;
   std::vector<std::string> deletes_;
   std::vector<OpenRecord> opens_;
+  std::vector<std::string> directory_changes_;
   std::size_t read_calls_ = 0;
   std::size_t find_first_calls_ = 0;
 };

@@ -27,7 +27,10 @@ class TempTree {
     for (auto it = std::filesystem::recursive_directory_iterator(
              root_, std::filesystem::directory_options::skip_permission_denied, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored)) chmod(it->path().c_str(), 0755);
+      // Never through a symbolic link: chmod would change its target, maybe outside the tree.
+      if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+        chmod(it->path().c_str(), 0755);
+      }
     }
     chmod(root_.c_str(), 0755);
     std::filesystem::remove_all(root_, ignored);
@@ -44,6 +47,10 @@ class TempTree {
   }
   void MakeDirectory(const std::string& relative) const {
     std::filesystem::create_directories(Path(relative));
+  }
+  void Link(const std::string& relative, const std::string& target) const {
+    std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+    std::filesystem::create_symlink(target, Path(relative));
   }
   bool Exists(const std::string& relative) const {
     struct stat status;
