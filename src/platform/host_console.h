@@ -6,7 +6,7 @@
 // - standard input is the keyboard when it is a terminal (read in raw mode); otherwise its bytes
 //   are read one at a time as typed keys.
 // Restore() puts the terminal back as it was found; it is safe to call more than once and is
-// also run on SIGINT, SIGTERM and SIGHUP.
+// also run on SIGINT, SIGTERM, SIGHUP and SIGPIPE.
 
 #include <memory>
 

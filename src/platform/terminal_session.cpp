@@ -14,7 +14,10 @@
 namespace marvoc {
 namespace {
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end the process while the terminal is switched. SIGPIPE is among them: a
+// standard output piped into a reader that has gone away ends the run there, as it would any
+// program, but not with the keyboard left in raw mode.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h";
 
 // Everything here is read by signal handlers: plain data, set up before they are installed.
@@ -118,7 +121,11 @@ void BeginTerminalSession(const TerminalSessionSetup& setup) {
   sigemptyset(&end_action.sa_mask);
   for (int s : kEndSignals) sigaddset(&end_action.sa_mask, s);
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    ::sigaction(kEndSignals[i], &end_action, &g_state.saved_actions[i]);
+    // A signal ignored when the program started (nohup, a pipeline that ignores SIGPIPE) stays
+    // ignored: whoever started us asked for the run to go on.
+    ::sigaction(kEndSignals[i], nullptr, &g_state.saved_actions[i]);
+    if (g_state.saved_actions[i].sa_handler == SIG_IGN) continue;
+    ::sigaction(kEndSignals[i], &end_action, nullptr);
   }
   if (!g_atexit_registered) {
     g_atexit_registered = true;

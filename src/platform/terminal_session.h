@@ -5,8 +5,9 @@
 // (no echo, no line buffering, no signals or flow control from keys, so Ctrl-C arrives as the
 // byte 3; output processing is left alone); a terminal used only to show the screen gets its
 // echo switched off so that stray typing does not scribble on it. It installs handlers for
-// SIGINT, SIGTERM and SIGHUP that put the terminal back and then end the process as the signal
-// would have, notes SIGWINCH, and registers RestoreTerminalSession with atexit.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE that put the terminal back and then end the process as the
+// signal would have (a signal that was ignored at start stays ignored), notes SIGWINCH, and
+// registers RestoreTerminalSession with atexit.
 //
 // RestoreTerminalSession puts the saved modes back, resets the colours, shows the cursor and
 // reinstalls the earlier signal handlers. It may be called any number of times.

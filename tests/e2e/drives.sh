@@ -28,6 +28,10 @@ set -e
 check start-directory-is-drive-c grep -q $'^C:\\\\\r$' "$WORK/out"
 check start-directory-listed grep -q $'^GAME    .NES      \r$' "$WORK/out"
 
+# Drive C on a directory that does not exist: Enter gives "Path not found".
+run_marvoc '\r' MARVOC_DRIVE_C="$WORK/gone"
+expect_output missing-drive-c "${TITLE}${PATH_Q}? \r\n\r\nPath not found${REPORT_TAIL}"
+
 # answer_ends NAME ANSWERS EXPECTED_TAIL: the output from the directory answer line on.
 answer_ends() {
   local name=$1 answers=$2 tail=$3

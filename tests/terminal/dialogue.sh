@@ -15,7 +15,7 @@ expect_row 1 "Marvoc interactive file selector :)"
 expect_row 2 ""
 expect_row 3 "Please type in the path for your nes roms. (Enter for C:)"
 expect_row 4 "?"
-[ "$(tmux_cursor)" = "1 4 3" ] || fail "cursor at the question: $(tmux_cursor)"
+expect_cursor "1 4 3" "cursor at the question"
 # Light grey on black.
 tmux_cmd capture-pane -p -e | head -1 | grep -q $'\e\\[[0-9;]*37' || fail "not light grey"
 tmux_cmd capture-pane -p -e | head -1 | grep -q '40m' || fail "not on black"
@@ -38,7 +38,7 @@ expect_row 10 'ALPHA   .NES      BETA    .NES'
 tmux_row 11 | grep -qE '^ [0-9]+ Bytes free$' || fail "free space row: $(tmux_row 11)"
 expect_row 12 'Load which file?'
 expect_row 13 '?'
-[ "$(tmux_cursor)" = "1 13 3" ] || fail "cursor at the file question: $(tmux_cursor)"
+expect_cursor "1 13 3" "cursor at the file question"
 
 # Nothing else on the terminal: below row 25 there is nothing, and no row is wider than 80.
 [ "$(tmux_screen | awk 'length > 80' | wc -l)" -eq 0 ] || fail "a row wider than 80 columns"

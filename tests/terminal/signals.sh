@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP from outside while the program waits at a question: the terminal
 # is handed back as it was found (modes, cursor shown, colours reset) and the program ends as
-# the signal ends a process.
+# the signal ends a process; one ignored by whoever started the program is ignored.
 set -euo pipefail
 source "$(dirname "$0")/../lib/tmux.sh"
 MARVOC=$(realpath "${1:?usage: signals.sh path/to/marvoc}")
@@ -9,7 +9,7 @@ MARVOC=$(realpath "${1:?usage: signals.sh path/to/marvoc}")
 tmux_start 80 25
 make_drive "$TMUX_WORK/c"
 for signal in INT TERM HUP; do
-  tmux_keys C-l
+  tmux_clear
   tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
   tmux_wait_for '^\?$' || fail "SIG$signal: no first question"
   tmux_type "ab"
@@ -28,4 +28,21 @@ for signal in INT TERM HUP; do
   tmux_cmd capture-pane -p -e | grep "^after-$signal" | grep -q $'\e' && fail "SIG$signal: colours not reset"
   echo "ok: SIG$signal"
 done
+
+# A signal that was ignored when the program was started (as nohup does with SIGHUP) stays
+# ignored: the run goes on.
+tmux_clear
+tmux_run_marvoc "$MARVOC" --ignore-signal=HUP MARVOC_DRIVE_C="$TMUX_WORK/c"
+tmux_wait_for '^\?$' || fail "ignored SIGHUP: no first question"
+tmux_type "ab"
+tmux_wait_for '^\? ab$' || fail "ignored SIGHUP: typing not shown"
+kill -s HUP "$(marvoc_pid)"
+# A pending signal is acted on before the next key is read, so the echo proves it was ignored.
+tmux_type "c"
+tmux_wait_for '^\? abc$' || fail "ignored SIGHUP: the program did not go on"
+tmux_keys C-c
+tmux_end_closing_prompt
+tmux_wait_marvoc_end
+[ "$MARVOC_STATUS" -eq 130 ] || fail "ignored SIGHUP: exit status $MARVOC_STATUS"
+echo "ok: ignored SIGHUP"
 echo "signals: ok"

@@ -17,8 +17,7 @@ run_to_listing() {
 
 end_with_break() {
   tmux_keys C-c
-  sleep 0.3
-  tmux_keys x
+  tmux_end_closing_prompt
   tmux_wait_marvoc_end
   [ "$MARVOC_STATUS" -eq 130 ] || fail "exit status $MARVOC_STATUS"
 }
@@ -49,7 +48,7 @@ end_with_break
 echo "ok: 80x25 scroll"
 
 # A larger terminal: the screen in the top-left corner.
-tmux_keys C-l
+tmux_clear
 tmux_resize 100 30
 run_to_listing
 tmux_wait_for '^Load which file\?$' || fail "no file question (100x30)"
@@ -57,12 +56,12 @@ expect_row 23 'Load which file?'
 expect_row 24 '?'
 for r in 25 26 27 28 29 30; do expect_row $r ''; done
 [ "$(tmux_screen | awk 'length > 80' | wc -l)" -eq 0 ] || fail "something drawn right of column 80"
-[ "$(tmux_cursor)" = "1 24 3" ] || fail "cursor (100x30): $(tmux_cursor)"
+expect_cursor "1 24 3" "cursor (100x30)"
 end_with_break
 echo "ok: 100x30"
 
 # A smaller terminal: what fits is shown, the program still runs.
-tmux_keys C-l
+tmux_clear
 tmux_resize 60 20
 tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
 tmux_wait_for '^\?$' || fail "no first question (60x20)"
@@ -78,21 +77,26 @@ tmux_wait_for '^Dump opcode output to screen\? \(y or n\)$' || fail "no dump que
 end_with_break
 echo "ok: 60x20"
 
-# A size change while a question waits: the screen is drawn again in full.
-tmux_keys C-l
+# A size change while a question waits: the screen is drawn again in full. Text scribbled on
+# the terminal behind the program's back shows whether it was: only a full redraw removes it.
+tmux_clear
 tmux_resize 80 25
 tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
 tmux_wait_for '^\?$' || fail "no first question (resize)"
 tmux_keys Enter
 tmux_wait_for '^Load which file\?$' || fail "no file question (resize)"
+expect_cursor "1 10 3" "cursor before the size changes"
 before=$(tmux_screen)
+printf '\033[1;1HSCRIBBLED\033[12;1HSCRIBBLED' >"$(tmux_cmd display-message -p '#{pane_tty}')"
+tmux_wait_for '^SCRIBBLED' || fail "could not scribble on the terminal"
 tmux_resize 30 10
-sleep 0.5
+tmux_wait_for '^Marvoc interactive file select$' || fail "not drawn again at 30x10"
 tmux_resize 80 25
-sleep 0.5
-after=$(tmux_screen)
-[ "$before" = "$after" ] || fail "screen not drawn again after the size changes"
-[ "$(tmux_cursor)" = "1 10 3" ] || fail "cursor after the size changes: $(tmux_cursor)"
-end_with_break
+deadline=$((SECONDS + 30))
+while [ "$(tmux_screen)" != "$before" ]; do
+  [ $SECONDS -le $deadline ] || fail "screen not drawn again after the size changes"
+  sleep 0.05
+done
+expect_cursor "1 10 3" "cursor after the size changes"
 echo "ok: resize redraw"
 echo "window sizes: ok"
