@@ -226,6 +226,10 @@ for seed in 1 2 3 4 5 6; do
   random_run "random-image-$seed" 0 1
 done
 
+# --- The shipped resource file is the generator's output, byte for byte.
+python3 -B "$REPO/examples/make_opcodes_res.py" "$WORK/generated.res"
+check generator-makes-the-shipped-resource cmp -s "$WORK/generated.res" "$REPO/examples/OPCODES.RES"
+
 # --- The shipped examples: the demo cartridge dumped in full, and the subdirectory, which has
 # no resource file of its own.
 DEMO_REPORT='NES cartridge rom found....\r\nLoading....\r\n 1 rombanks of program rom found...\r\n 16 Kb of program rom available...\r\n 1  rombanks of video rom found...\r\n 8 Kb of video rom available...\r\n  * Rom has vertical mirroring\r\n  * Rom uses mapper 0 \r\nLoading program rom.\r\nLoading video rom.\r\n'
