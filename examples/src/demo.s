@@ -1,7 +1,8 @@
 ; demo.nes: a small NROM-128 cartridge for marvoc's example directory.
-; It waits for the picture unit to warm up, clears RAM, loads a palette, writes "HELLO NES" in
-; the middle of the screen, turns the background on, and then, once a second (every 64 frames),
-; steps the backdrop colour through the palette from its vertical-blank handler.
+; It waits for the picture unit to warm up, clears RAM, loads a palette, clears the first name
+; table, writes "HELLO NES" in the middle of the screen, turns the background on, and then,
+; once a second (every 64 frames), steps the backdrop colour through four colours from its
+; vertical-blank handler.
 ; Build: examples/src/build.sh (ca65 and ld65 from cc65).
 
 PPUCTRL   = $2000
@@ -72,6 +73,19 @@ reset:
     cpx #4
     bne @palette
 
+    lda #$20                ; the first name table and its attribute table, 1 KB: video
+    sta PPUADDR             ; memory holds anything at power-on, so every tile is set to the
+    lda #$00                ; blank tile 0 and every attribute to palette 0
+    sta PPUADDR
+    ldx #4
+    ldy #0
+@names:
+    sta PPUDATA
+    iny
+    bne @names
+    dex
+    bne @names
+
     lda #$21                ; row 14, column 11 of the first name table
     sta PPUADDR
     lda #$CB
@@ -117,9 +131,11 @@ nmi:
     sta PPUADDR
     lda backdrops,x
     sta PPUDATA
-    lda #0                  ; writing the address moved the scroll: put it back
-    sta PPUSCROLL
-    sta PPUSCROLL
+    lda #0                  ; writing the address moved the scroll: put it back, and
+    sta PPUSCROLL           ; select the first name table again (the address $3F00 left
+    sta PPUSCROLL           ; the fourth one selected)
+    lda #%10000000
+    sta PPUCTRL
 @done:
     pla
     tax

@@ -39,6 +39,15 @@ std::vector<std::string_view> SplitComponents(std::string_view text) {
   return parts;
 }
 
+// "GAME." is GAME with an empty extension: the dot names nothing on the host. Components that
+// begin with a dot ("..", "...") are left as they are, so that none turns into a step up.
+std::string_view WithoutEmptyExtension(std::string_view component) {
+  if (component.size() > 1 && component.back() == '.' && component.front() != '.') {
+    component.remove_suffix(1);
+  }
+  return component;
+}
+
 // A component of a full name must name an entry: never empty, never "." or "..", never holding
 // a byte the host would read as a separator or terminator.
 bool IsPlainComponent(std::string_view component) {
@@ -184,9 +193,9 @@ FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
     rest.remove_prefix(1);
   }
   std::vector<std::string_view> parts = SplitComponents(rest);
-  located.last = std::string(parts.back());
+  located.last = std::string(WithoutEmptyExtension(parts.back()));
   parts.pop_back();
-  for (std::string_view part : parts) directories.emplace_back(part);
+  for (std::string_view part : parts) directories.emplace_back(WithoutEmptyExtension(part));
   located.at_root = directories.empty();
 
   outcome =
@@ -224,7 +233,7 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
       host_paths.pop_back();
       continue;
     }
-    std::string short_name = UpperCaseAscii(part);
+    std::string short_name = UpperCaseAscii(WithoutEmptyExtension(part));
     if (!IsPlainComponent(short_name)) return FsOutcome::kPathNotFound;
     std::string next = host_paths.back();
     outcome = EnterDirectory(next, short_name, canonical_root);

@@ -84,6 +84,32 @@ TEST(CheckAndReportHeader, SplitsTheFlagsByte) {
   }
 }
 
+// Every value of byte 6: the lower four bits name the mirroring line and the battery line, the
+// upper four the mapper, independently of each other.
+TEST(CheckAndReportHeader, EveryFlagsValue) {
+  const char* const kMirroringLine[] = {"  * Rom has horizontal mirroring\r\n",
+                                        "  * Rom has vertical mirroring\r\n"};
+  for (int flags = 0; flags < 256; ++flags) {
+    const int low = flags % 16;
+    const int mapper = flags / 16;
+    const bool battery = low == 2 || low == 3;
+    std::string lines = low < 4 ? kMirroringLine[low % 2] : "";
+    lines += "  * Rom uses mapper " + std::to_string(mapper) + " \r\n";
+    if (battery) lines += "  * Rom has battery backup ram\r\n";
+
+    CartridgeHarness h;
+    h.fs.AddFile("C:\\GAME.NES", Header(0, 0, flags));
+    const RomHeader header = CheckAndReportHeader(h.channels, h.console, "GAME.NES");
+    const std::string banks =
+        " 0 rombanks of program rom found...\r\n 0 Kb of program rom available...\r\n"
+        " 0  rombanks of video rom found...\r\n 0 Kb of video rom available...\r\n";
+    EXPECT_EQ(h.output(), Report(banks, lines, false)) << "flags " << flags;
+    EXPECT_EQ(header.mapper, mapper) << "flags " << flags;
+    EXPECT_EQ(header.battery, battery ? 1 : 0) << "flags " << flags;
+    EXPECT_EQ(header.mirroring, low < 4 ? low % 2 : low) << "flags " << flags;
+  }
+}
+
 TEST(CheckAndReportHeader, BankCountsAndSizes) {
   struct Case {
     int banks;

@@ -6,6 +6,7 @@
 
 #include "cartridge/cartridge_harness.h"
 #include "cartridge/rom_header.h"
+#include "runtime/run_time_error.h"
 
 namespace marvoc {
 namespace {
@@ -83,6 +84,19 @@ TEST(DumpProgramRom, OnlyAnExactLowerCaseYPrints) {
     // Every byte is still read: two banks, though the file holds two bytes of them.
     EXPECT_EQ(w.reads(), 2u * kProgramBankSize) << answer;
   }
+}
+
+TEST(DumpProgramRom, AFailingReadEndsTheWalkWithItsError) {
+  Walk w(Bytes({169, 5, 169}));
+  w.h.fs.FailNext(FsOperation::kReadAt, FsOutcome::kOk);
+  w.h.fs.FailNext(FsOperation::kReadAt, FsOutcome::kAccessDenied);
+  try {
+    w.Run(kLdaOra, "y");
+    ADD_FAILURE() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), error::kPathFileAccessError);
+  }
+  EXPECT_EQ(w.h.output().substr(sizeof kBanner - 1), "LDA #\r\n");
 }
 
 TEST(DumpProgramRom, ZeroBanksReadNothing) {

@@ -433,6 +433,21 @@ TEST(HostFileSystemFiles, CreateMakesAnEmptyFileUnderTheGivenName) {
   EXPECT_FALSE(tree.Exists("*.NES"));
 }
 
+TEST(HostFileSystemFiles, ADotWithNoExtensionBehindItNamesTheBareName) {
+  TempTree tree;
+  tree.Write("game", "bare");
+  tree.MakeDirectory("roms");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  EXPECT_EQ(ReadWhole(fs, "C:\\GAME."), "bare");
+  EXPECT_EQ(fs.SetCurrentDirectory("C:\\ROMS."), FsOutcome::kOk);
+  EXPECT_EQ(fs.SetCurrentDirectory("..."), FsOutcome::kPathNotFound);  // never a step up
+  EXPECT_EQ(fs.Create("C:\\NEW."), FsOutcome::kOk);
+  EXPECT_TRUE(tree.Exists("NEW"));
+  EXPECT_FALSE(tree.Exists("NEW."));
+  EXPECT_EQ(fs.Delete("C:\\NEW."), FsOutcome::kOk);
+  EXPECT_FALSE(tree.Exists("NEW"));
+}
+
 TEST(HostFileSystemFiles, DeleteRemovesOrdinaryFilesOnly) {
   TempTree tree;
   tree.Write("Super Mario Bros. (World).nes", "long");
