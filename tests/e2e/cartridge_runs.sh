@@ -10,23 +10,6 @@ source "$(dirname "$0")/../lib/e2e.sh"
 C="$WORK/c"
 mkdir -p "$C"
 
-# The free-space figure depends on the machine; the runs compare everything else.
-normalized_run() {
-  normalized_out | sed -E 's/^ [0-9]+ Bytes free\r$/ # Bytes free\r/'
-}
-expect_run() {
-  local name=$1 expected=$2
-  printf '%b' "$expected" >"$WORK/expected"
-  normalized_run >"$WORK/actual"
-  if cmp -s "$WORK/expected" "$WORK/actual"; then
-    PASSES=$((PASSES + 1))
-  else
-    FAILURES=$((FAILURES + 1))
-    echo "FAIL $name: output differs"
-    diff <(od -c "$WORK/expected") <(od -c "$WORK/actual") | head -40 || true
-  fi
-}
-
 # drive_state DIR: every entry under DIR with its kind, mode, size and times, and every file's
 # checksum. Directory times are left out: a name that did not exist is created and removed again
 # by the run, which touches its directory and nothing else.
@@ -50,7 +33,7 @@ whole_run() {
   done
   drive_state "$drive" >"$WORK/state-before"
   run_marvoc "$input" "$@"
-  expect_run "$name" "$expected"
+  expect_output "$name" "$expected"
   expect_status "$name" "$status"
   drive_state "$drive" >"$WORK/state-after"
   check "$name-drive-unchanged" cmp -s "$WORK/state-before" "$WORK/state-after"

@@ -36,16 +36,9 @@ expect_output missing-drive-c "${TITLE}${PATH_Q}? \r\n\r\nPath not found${REPORT
 answer_ends() {
   local name=$1 answers=$2 tail=$3
   run_marvoc "$answers" MARVOC_DRIVE_D="$WORK/d" MARVOC_DRIVE_F="$WORK/gone"
-  normalized_out | sed -E 's/^ [0-9]+ Bytes free\r$/ # Bytes free\r/' |
-    sed -n '4,$p' >"$WORK/actual"
+  normalized_out | sed -n '4,$p' >"$WORK/actual"
   printf '%b' "$tail" >"$WORK/expected"
-  if cmp -s "$WORK/expected" "$WORK/actual"; then
-    PASSES=$((PASSES + 1))
-  else
-    FAILURES=$((FAILURES + 1))
-    echo "FAIL $name"
-    diff <(od -c "$WORK/expected") <(od -c "$WORK/actual") | head -20 || true
-  fi
+  compare_expected "$name"
 }
 
 # A directory without images: the heading, then "File not found".

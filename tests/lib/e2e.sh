@@ -24,9 +24,23 @@ run_marvoc() {
   set -e
 }
 
-# normalize_address: the fault address depends on the build; tests compare its shape.
+# normalized_out: the output with what depends on the build or the machine masked: the fault
+# address (tests compare its shape) and the free-space figure.
 normalized_out() {
-  sed -E 's/ at address [0-9A-F]{4}:[0-9A-F]{4}/ at address ####:####/g' "$WORK/out"
+  sed -E -e 's/ at address [0-9A-F]{4}:[0-9A-F]{4}/ at address ####:####/g' \
+    -e 's/^ [0-9]+ Bytes free\r$/ # Bytes free\r/' "$WORK/out"
+}
+
+# compare_expected NAME: $WORK/expected against $WORK/actual, byte for byte.
+compare_expected() {
+  local name=$1
+  if cmp -s "$WORK/expected" "$WORK/actual"; then
+    PASSES=$((PASSES + 1))
+  else
+    FAILURES=$((FAILURES + 1))
+    echo "FAIL $name: output differs (od -c of expected < and actual >)"
+    diff <(od -c "$WORK/expected") <(od -c "$WORK/actual") | head -40 || true
+  fi
 }
 
 # expect_output NAME EXPECTED (printf %b escapes): compares the normalized output byte for byte.
@@ -34,14 +48,7 @@ expect_output() {
   local name=$1 expected=$2
   printf '%b' "$expected" >"$WORK/expected"
   normalized_out >"$WORK/actual"
-  if cmp -s "$WORK/expected" "$WORK/actual"; then
-    PASSES=$((PASSES + 1))
-  else
-    FAILURES=$((FAILURES + 1))
-    echo "FAIL $name: output differs"
-    echo "--- expected"; od -c "$WORK/expected" | head -40
-    echo "--- actual"; od -c "$WORK/actual" | head -40
-  fi
+  compare_expected "$name"
 }
 
 # expect_status NAME CODE
