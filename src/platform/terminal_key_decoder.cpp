@@ -63,6 +63,27 @@ Key CursorKey(KeyCode plain, Modifiers m) {
   }
 }
 
+// The finals that CSI and SS3 sequences share: the cursor keys with their modifiers and F1-F4.
+std::optional<Key> SharedFinalKey(std::uint8_t final_byte, Modifiers m) {
+  switch (final_byte) {
+    case 'C':
+      return CursorKey(KeyCode::kRight, m);
+    case 'D':
+      return CursorKey(KeyCode::kLeft, m);
+    case 'H':
+      return CursorKey(KeyCode::kHome, m);
+    case 'F':
+      return CursorKey(KeyCode::kEnd, m);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return SpecialKey(KeyCode::kFunction);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Key TerminalKeyDecoder::TakeKey() {
@@ -253,31 +274,16 @@ void TerminalKeyDecoder::FinishCsi(std::uint8_t final_byte) {
   // Letter finals carry the modifier as the second parameter (CSI 1;5D) or, in older forms,
   // as the only one (CSI 5D).
   const int modifier = p.size() > 1 ? p[1] : p[0];
-  const Modifiers m = DecodeModifiers(modifier);
+  if (const auto key = SharedFinalKey(final_byte, DecodeModifiers(modifier))) {
+    Emit(*key);
+    return;
+  }
   switch (final_byte) {
-    case 'C':
-      Emit(CursorKey(KeyCode::kRight, m));
-      return;
-    case 'D':
-      Emit(CursorKey(KeyCode::kLeft, m));
-      return;
-    case 'H':
-      Emit(CursorKey(KeyCode::kHome, m));
-      return;
-    case 'F':
-      Emit(CursorKey(KeyCode::kEnd, m));
-      return;
     case 'c':  // rxvt Shift-Right / Shift-Left
       Emit(KeyCode::kRight);
       return;
     case 'd':
       Emit(KeyCode::kLeft);
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      Emit(KeyCode::kFunction);
       return;
     default:
       Emit(KeyCode::kOtherSpecial);
@@ -302,31 +308,16 @@ void TerminalKeyDecoder::Ss3(std::uint8_t byte) {
 
 void TerminalKeyDecoder::FinishSs3(std::uint8_t final_byte) {
   const auto values = SplitParameters(params_);
-  const Modifiers m = DecodeModifiers(values ? values->back() : 1);
+  if (const auto key = SharedFinalKey(final_byte, DecodeModifiers(values ? values->back() : 1))) {
+    Emit(*key);
+    return;
+  }
   switch (final_byte) {
-    case 'C':
-      Emit(CursorKey(KeyCode::kRight, m));
-      return;
-    case 'D':
-      Emit(CursorKey(KeyCode::kLeft, m));
-      return;
-    case 'H':
-      Emit(CursorKey(KeyCode::kHome, m));
-      return;
-    case 'F':
-      Emit(CursorKey(KeyCode::kEnd, m));
-      return;
     case 'c':  // rxvt Ctrl-Right / Ctrl-Left
       Emit(KeyCode::kCtrlRight);
       return;
     case 'd':
       Emit(KeyCode::kCtrlLeft);
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      Emit(KeyCode::kFunction);
       return;
     case 'M':  // keypad Enter in application mode
       Emit(KeyCode::kEnter);
