@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/short_name_match.h"
+#include "platform/wildcard_match.h"
 
 namespace marvoc {
 
@@ -314,7 +314,7 @@ FsOutcome MemoryFileSystem::FindFirst(std::string_view full_name, std::uint8_t a
   if (pattern.empty()) return FsOutcome::kNoMoreEntries;
   if (dot_entries_ && !path.components.empty()) {
     for (const char* dot : {".", ".."}) {
-      if ((attribute_mask & attribute::kDirectory) && MatchesShortName(pattern, dot)) {
+      if ((attribute_mask & attribute::kDirectory) && MatchesShortNamePattern(pattern, dot)) {
         cursor.entries.push_back({dot, attribute::kDirectory});
       }
     }
@@ -323,7 +323,7 @@ FsOutcome MemoryFileSystem::FindFirst(std::string_view full_name, std::uint8_t a
   for (const auto& child : directory->children) {
     if (child->attributes & attribute::kVolumeLabel) continue;
     if ((child->attributes & gated & ~attribute_mask) != 0) continue;
-    if (!MatchesShortName(pattern, child->name)) continue;
+    if (!MatchesShortNamePattern(pattern, child->name)) continue;
     cursor.entries.push_back({child->name, child->attributes});
   }
   if (cursor.entries.empty()) return FsOutcome::kNoMoreEntries;
@@ -422,8 +422,7 @@ FsOutcome MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
 FsOutcome MemoryFileSystem::Close(FileHandle handle) {
   auto open = handles_.find(handle);
   if (open == handles_.end()) return FsOutcome::kAccessDenied;
-  if (FsOutcome fault = TakeFault(FsOperation::kClose, open->second.key);
-      fault != FsOutcome::kOk) {
+  if (FsOutcome fault = TakeFault(FsOperation::kClose, open->second.key); fault != FsOutcome::kOk) {
     return fault;
   }
   handles_.erase(open);

@@ -2,31 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/short_name_match.h"
-
 namespace marvoc {
 namespace {
-
-TEST(MatchesShortName, ClassicDosSemantics) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"*.NES", "GAME.NES", true},  {"*.NES", "GAME.NE", false}, {"*.NES", "GAME", false},
-      {"*.nes", "game.nes", true},  {"*.*", "GAME.NES", true},   {"*.*", "ROMS", true},
-      {"*.*", ".", true},           {"*.*", "..", true},         {"*.NES", ".", false},
-      {"*", "ROMS", true},          {"*", "GAME.NES", false},    {"G?ME.NES", "GAME.NES", true},
-      {"GAME?.NES", "GAME.NES", true},  // "?" also matches the absence of a character
-      {"GAM?.NES", "GAMES.NES", false}, {"G*X.NES", "GAME.NES", true},  // after "*" is ignored
-      {"GAME.N?", "GAME.NES", false},   {"GAME.N??", "GAME.NE", true},
-      {"GAME.NES", "GAME.NES", true},   {"GAME.NES", "GAMES.NES", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MatchesShortName(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
-  }
-}
 
 TEST(MemoryFileSystem, SetCurrentDirectoryParsesTheUsersText) {
   struct Case {
@@ -115,8 +92,7 @@ TEST(MemoryFileSystem, HandlesAccessAndReads) {
   EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
   EXPECT_EQ(fs.open_handle_count(), 0u);
   EXPECT_EQ(fs.Open("C:\\NONE.BIN", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Open("C:\\NO\\NONE.BIN", OpenAccess::kReadOnly, handle),
-            FsOutcome::kPathNotFound);
+  EXPECT_EQ(fs.Open("C:\\NO\\NONE.BIN", OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound);
   EXPECT_EQ(fs.opens().size(), 5u);
 }
 
