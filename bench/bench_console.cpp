@@ -9,10 +9,10 @@
 #include <cstdio>
 
 #include "console/console_io.h"
-#include "console/display.h"
-#include "console/screen_model.h"
-#include "platform/fd_byte_sink.h"
-#include "platform/redirected_key_source.h"
+#include "ports/display.h"
+#include "ports/screen_model.h"
+#include "terminal/fd_byte_sink.h"
+#include "terminal/redirected_key_source.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "files/file_channels.h"
-#include "platform/host_file_system.h"
+#include "linux_fs/host_file_system.h"
 
 namespace marvoc {
 namespace {

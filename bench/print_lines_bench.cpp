@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/console_io.h"
-#include "console/screen_model.h"
-#include "platform/host_console.h"
+#include "ports/screen_model.h"
+#include "terminal/host_console.h"
 
 int main(int argc, char** argv) {
   using namespace marvoc;

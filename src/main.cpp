@@ -2,12 +2,12 @@
 // runs the dialogue; every end comes back here with the exit status.
 
 #include "console/console_io.h"
-#include "console/screen_model.h"
+#include "ports/screen_model.h"
 #include "driver/rom_driver.h"
 #include "files/file_channels.h"
-#include "platform/host_console.h"
-#include "platform/host_file_system.h"
-#include "runtime/program_runner.h"
+#include "terminal/host_console.h"
+#include "linux_fs/host_file_system.h"
+#include "driver/program_runner.h"
 
 int main() {
   using namespace marvoc;

@@ -10,8 +10,6 @@
 
 namespace marvoc {
 
-inline constexpr int kCartridgeChannel = 1;
-
 struct RomHeader {
   int program_banks = 0;  // 16 KB units
   int video_banks = 0;    // 8 KB units

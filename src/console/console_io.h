@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
-#include "console/display.h"
-#include "console/key_source.h"
-#include "console/screen_model.h"
+#include "ports/byte_sink.h"
+#include "ports/display.h"
+#include "ports/key_source.h"
+#include "ports/screen_model.h"
 
 namespace marvoc {
 
@@ -79,8 +79,5 @@ class ConsoleIo {
   std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
   std::function<void(std::string_view)> answer_store_;
 };
-
-// The text of a number item: " 5 ", " 0 ", "-12 ".
-std::string NumberItemText(std::int32_t number);
 
 }  // namespace marvoc

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key.h"
-#include "console/screen_model.h"
+#include "ports/key.h"
+#include "ports/screen_model.h"
 
 namespace marvoc {
 

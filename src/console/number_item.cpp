@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/console_io.h"
+#include "console/number_item.h"
 
 namespace marvoc {
 

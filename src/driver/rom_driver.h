@@ -11,7 +11,7 @@
 #include "console/console_io.h"
 #include "files/file_channels.h"
 #include "opcodes/opcode_table.h"
-#include "platform/file_system.h"
+#include "file_system/file_system.h"
 
 namespace marvoc {
 

@@ -2,7 +2,7 @@
 // The device-error table: file-system outcomes that are device faults, and the run-time error
 // each one raises.
 
-#include "platform/file_system.h"
+#include "file_system/file_system.h"
 
 namespace marvoc {
 

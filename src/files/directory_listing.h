@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console_io.h"
-#include "platform/file_system.h"
+#include "file_system/file_system.h"
 
 namespace marvoc {
 

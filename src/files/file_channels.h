@@ -11,13 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "file_system/file_system.h"
 
 namespace marvoc {
 
 enum class ChannelMode { kInput = 1, kBinary = 32 };
 
 inline constexpr std::size_t kMaxLineLength = 32766;
+
+// The two channels this program opens: the cartridge image and the opcode resource file.
+inline constexpr int kCartridgeChannel = 1;
+inline constexpr int kOpcodeChannel = 2;
 
 class FileChannels {
  public:

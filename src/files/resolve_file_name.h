@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "file_system/file_system.h"
 
 namespace marvoc {
 

@@ -10,7 +10,6 @@
 
 namespace marvoc {
 
-inline constexpr int kOpcodeChannel = 2;
 inline constexpr int kMaxOpcodeRecords = 255;
 
 struct OpcodeTable {

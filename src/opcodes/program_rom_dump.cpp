@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "cartridge/rom_header.h"
 #include "runtime/fault_address.h"
 
 namespace marvoc {

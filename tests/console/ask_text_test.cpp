@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "console_fixture.h"
+#include "console/console_fixture.h"
 #include "runtime/program_end.h"
 #include "runtime/run_time_error.h"
-#include "screen_text.h"
+#include "console/screen_text.h"
 
 namespace marvoc {
 namespace {

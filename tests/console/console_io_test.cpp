@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "screen_text.h"
+#include "console/console_fixture.h"
+#include "console/number_item.h"
+#include "console/screen_text.h"
 
 namespace marvoc {
 namespace {

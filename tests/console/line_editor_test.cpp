@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_text.h"
+#include "console/screen_text.h"
 
 namespace marvoc {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/screen_model.h"
+#include "ports/screen_model.h"
 
 namespace marvoc {
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string_view>
 
-#include "console/key_source.h"
+#include "ports/key_source.h"
 
 namespace marvoc {
 

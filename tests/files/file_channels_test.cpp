@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/expect_run_time_error.h"
-#include "platform/memory_file_system.h"
+#include "file_system/memory_file_system.h"
 
 namespace marvoc {
 namespace {

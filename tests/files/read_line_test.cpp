@@ -5,7 +5,7 @@
 
 #include "files/expect_run_time_error.h"
 #include "files/file_channels.h"
-#include "platform/memory_file_system.h"
+#include "file_system/memory_file_system.h"
 
 namespace marvoc {
 namespace {

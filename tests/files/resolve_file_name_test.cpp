@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_file_system.h"
+#include "file_system/memory_file_system.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {

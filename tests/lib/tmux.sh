@@ -1,4 +1,4 @@
-# Helpers for the tests/terminal/*.sh scripts: marvoc on a real terminal, a private tmux server
+# Helpers for the tests/tmux/*.sh scripts: marvoc on a real terminal, a private tmux server
 # running one bash pane of a given size. Source this file; every helper works on that pane.
 #
 # The scripts run beside the rest of the test suite, so nothing here waits a fixed time for the

@@ -1,0 +1,110 @@
+#include "driver/program_runner.h"
+
+#include <cstdio>
+#include <new>
+
+#include "runtime/program_end.h"
+#include "runtime/run_time_error.h"
+
+namespace marvoc {
+namespace {
+
+// The break end's error code: any value that is not 0 and no error number.
+constexpr unsigned kBreakErrorCode = 0xFFFF;
+
+// The fixed pause before the closing prompt waits: a busy count, not a timed delay.
+void ClosingPromptPause() {
+  volatile int sink = 0;
+  for (int outer = 0; outer < 200; ++outer) {
+    for (int inner = 0; inner < 1000; ++inner) {
+      sink = inner;
+    }
+  }
+  (void)sink;
+}
+
+}  // namespace
+
+std::string RunTimeErrorReport(int number, FaultAddress address) {
+  char hex[10];
+  std::snprintf(hex, sizeof hex, "%04X:%04X", static_cast<unsigned>(address.segment),
+                static_cast<unsigned>(address.offset));
+  std::string report(RunTimeErrorMessage(number));
+  report += " in ";
+  report += "module ";
+  report += kModuleName;
+  report += " at address ";
+  report += hex;
+  return report;
+}
+
+ProgramRunner::ProgramRunner(ConsoleIo& console) : console_(console) {}
+
+void ProgramRunner::AddEndStep(std::function<void()> step) {
+  end_steps_.push_back(std::move(step));
+}
+
+void ProgramRunner::SetPlatformRestore(std::function<void()> restore) {
+  restore_ = std::move(restore);
+}
+
+int ProgramRunner::Run(const std::function<void()>& body) {
+  int exit_status = 0;
+  try {
+    body();
+    error_code_ = 0;
+  } catch (const ProgramEnd& end) {
+    exit_status = end.exit_status;
+    if (end.kind == EndKind::kBreak) {
+      error_code_ = kBreakErrorCode;
+      console_.keys().DiscardTypeAhead();
+      console_.PutText(kBreakText);
+    } else {
+      error_code_ = 0;
+    }
+  } catch (const RunTimeError& e) {
+    error_code_ = static_cast<unsigned>(e.number());
+    exit_status = e.number();
+    WriteReport(e.number(), e.address());
+  } catch (const std::bad_alloc&) {
+    error_code_ = error::kOutOfMemory;
+    exit_status = error::kOutOfMemory;
+    WriteReport(error::kOutOfMemory, CurrentFaultAddress());
+  }
+  RunEndSteps();
+  if (error_code_ != 0 && console_.input_is_console() && console_.output_is_console()) {
+    ClosingPrompt();
+  }
+  console_.screen().set_cursor_visible(true);
+  console_.Present();
+  if (restore_) restore_();
+  return exit_status;
+}
+
+void ProgramRunner::WriteReport(int number, FaultAddress address) {
+  console_.EndLine();
+  console_.PutText(RunTimeErrorReport(number, address));
+  console_.EndLine();
+}
+
+void ProgramRunner::RunEndSteps() {
+  for (const auto& step : end_steps_) {
+    // An end step that fails cannot end the run a second time; the end goes on.
+    try {
+      step();
+    } catch (const RunTimeError&) {
+    }
+  }
+}
+
+void ProgramRunner::ClosingPrompt() {
+  console_.EndLine();
+  console_.PutText(kClosingPrompt);
+  console_.Present();
+  ClosingPromptPause();
+  console_.keys().DiscardTypeAhead();
+  console_.keys().ReadKey();  // neither echoed nor kept
+  console_.EndLine();
+}
+
+}  // namespace marvoc

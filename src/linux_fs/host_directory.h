@@ -1,0 +1,59 @@
+#pragma once
+// One host directory read in full: its entries sorted by host name (byte order), each with the
+// short name it is shown and matched under. Host paths are only ever built from names read
+// here, so no typed text reaches the host file system. A symbolic link counts only when it
+// leads to a place inside the drive's root: any other link is an entry of no use (system), so
+// that no link leads out of a drive.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system/file_system.h"
+
+namespace marvoc {
+
+struct HostEntry {
+  std::string host_name;   // as stored on the host
+  std::string short_name;  // upper-case 8.3 name or alias
+  bool leaves_root = false;  // a symbolic link that leads outside the root or nowhere
+};
+
+class HostDirectory {
+ public:
+  HostDirectory() = default;
+  ~HostDirectory();
+  HostDirectory(const HostDirectory&) = delete;
+  HostDirectory& operator=(const HostDirectory&) = delete;
+
+  // Reads the directory at `host_path` (skipping "." and ".."), which lies inside the drive
+  // root `canonical_root` (a path without symbolic links). Errors map as a directory of the
+  // path would: ENOENT/ENOTDIR are kPathNotFound, EACCES kAccessDenied, and so on.
+  FsOutcome Read(const std::string& host_path, const std::string& canonical_root);
+
+  const std::vector<HostEntry>& entries() const { return entries_; }
+
+  // The entry whose short name is `short_name` (upper case), if any.
+  const HostEntry* Find(std::string_view short_name) const;
+
+  // FAT attributes of an entry: directory 16 (+1 when not writable), regular file 32 (+1 when
+  // not writable), anything else (fifos, sockets, devices, dangling links, links leading out of
+  // the root) system; +2 for names starting with ".". Links inside the root are followed.
+  std::uint8_t Attributes(const HostEntry& entry) const;
+
+  // The directory's descriptor, for *at() calls on its entries.
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::vector<HostEntry> entries_;
+};
+
+// True when a host file with this status counts as read-only: the user cannot write it, or no
+// write permission bit is set at all (which keeps the attribute meaningful for a privileged
+// user, who may write anything).
+bool IsReadOnlyForUser(int dir_fd, const std::string& host_name, unsigned mode);
+
+}  // namespace marvoc

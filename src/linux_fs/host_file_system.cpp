@@ -1,0 +1,421 @@
+#include "linux_fs/host_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+
+#include "linux_fs/host_directory.h"
+#include "linux_fs/host_errors.h"
+#include "linux_fs/mapped_reader.h"
+#include "linux_fs/short_names.h"
+#include "file_system/wildcard_match.h"
+
+namespace marvoc {
+namespace {
+
+constexpr int kDriveCount = 26;
+constexpr std::uint64_t kBytesPerUnit = 32768;
+constexpr std::uint16_t kSectorsPerUnit = 64;
+constexpr std::uint16_t kBytesPerSector = 512;
+constexpr std::uint64_t kMaxFreeUnits = 65535;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string_view> SplitComponents(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || IsSeparator(text[i])) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// "GAME." is GAME with an empty extension: the dot names nothing on the host. Components that
+// begin with a dot ("..", "...") are left as they are, so that none turns into a step up.
+std::string_view WithoutEmptyExtension(std::string_view component) {
+  if (component.size() > 1 && component.back() == '.' && component.front() != '.') {
+    component.remove_suffix(1);
+  }
+  return component;
+}
+
+// A component of a full name must name an entry: never empty, never "." or "..", never holding
+// a byte the host would read as a separator or terminator.
+bool IsPlainComponent(std::string_view component) {
+  if (component.empty() || component == "." || component == "..") return false;
+  return component.find('\0') == std::string_view::npos &&
+         component.find('/') == std::string_view::npos;
+}
+
+std::string HostChild(const std::string& directory, const std::string& host_name) {
+  std::string path = directory;
+  if (path != "/") path.push_back('/');
+  path.append(host_name);
+  return path;
+}
+
+std::string CleanRoot(std::string root, const std::string& start_directory) {
+  if (root.empty() || root[0] != '/') root = HostChild(start_directory, root);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+std::string WorkingDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) != nullptr) return buffer;
+  return ".";
+}
+
+std::optional<std::string> ProcessEnvironment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// Reads `host_path` and finds `short_name` in it as a directory; `host_path` then names it.
+FsOutcome EnterDirectory(std::string& host_path, std::string_view short_name,
+                         const std::string& canonical_root) {
+  HostDirectory directory;
+  FsOutcome outcome = directory.Read(host_path, canonical_root);
+  if (outcome != FsOutcome::kOk) return outcome;
+  const HostEntry* entry = directory.Find(short_name);
+  if (entry == nullptr || entry->leaves_root) return FsOutcome::kPathNotFound;
+  struct stat status;
+  if (fstatat(directory.fd(), entry->host_name.c_str(), &status, 0) != 0) {
+    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  }
+  if (!S_ISDIR(status.st_mode)) return FsOutcome::kPathNotFound;
+  host_path = HostChild(host_path, entry->host_name);
+  return FsOutcome::kOk;
+}
+
+}  // namespace
+
+struct HostFileSystem::Located {
+  Drive* drive = nullptr;
+  std::string canonical_root;  // the drive's root without symbolic links
+  bool at_root = true;
+  std::string directory_path;  // host path of the directory holding the last component
+  HostDirectory directory;
+  std::string last;            // the last component as given (may be empty or a pattern)
+
+  const HostEntry* Entry() const { return directory.Find(last); }
+};
+
+HostFileSystem::HostFileSystem() : HostFileSystem(ProcessEnvironment, WorkingDirectory()) {}
+
+HostFileSystem::HostFileSystem(const EnvironmentLookup& environment, std::string start_directory)
+    : drives_(kDriveCount) {
+  if (start_directory.empty()) start_directory.push_back('.');
+  for (int i = 0; i < kDriveCount; ++i) {
+    char letter = static_cast<char>('A' + i);
+    std::optional<std::string> value = environment(std::string("MARVOC_DRIVE_") + letter);
+    Drive& drive = drives_[i];
+    if (value && !value->empty()) {
+      drive.exists = true;
+      drive.root = CleanRoot(*value, start_directory);
+    } else if (letter == 'C') {
+      drive.exists = true;
+      drive.root = CleanRoot(start_directory, start_directory);
+    }
+  }
+}
+
+HostFileSystem::~HostFileSystem() {
+  for (auto& [fd, reader] : open_files_) {
+    reader.reset();
+    close(fd);
+  }
+}
+
+HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return nullptr;
+  Drive& drive = drives_[letter - 'A'];
+  return drive.exists ? &drive : nullptr;
+}
+
+// A drive whose directory is missing does not exist; the check is made on every use, so a
+// directory that appears later is found then.
+FsOutcome HostFileSystem::CheckRoot(const Drive& drive, std::string& canonical_root) {
+  struct stat status;
+  if (stat(drive.root.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FsOutcome::kNoSuchDrive;
+    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  }
+  if (!S_ISDIR(status.st_mode)) return FsOutcome::kNoSuchDrive;
+  char resolved[PATH_MAX];
+  if (realpath(drive.root.c_str(), resolved) == nullptr) {
+    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  }
+  canonical_root = resolved;
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::CheckRoot(const Drive& drive) {
+  std::string canonical_root;
+  return CheckRoot(drive, canonical_root);
+}
+
+FsOutcome HostFileSystem::WalkDirectories(const Drive& drive, const std::string& canonical_root,
+                                          const std::vector<std::string>& components,
+                                          std::string& host_path) {
+  host_path = drive.root;
+  for (const std::string& component : components) {
+    if (!IsPlainComponent(component)) return FsOutcome::kPathNotFound;
+    FsOutcome outcome = EnterDirectory(host_path, component, canonical_root);
+    if (outcome != FsOutcome::kOk) return outcome;
+  }
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
+  if (full_name.size() < 2 || full_name[1] != ':') return FsOutcome::kPathNotFound;
+  located.drive = DriveByLetter(full_name[0]);
+  if (located.drive == nullptr) return FsOutcome::kNoSuchDrive;
+  FsOutcome outcome = CheckRoot(*located.drive, located.canonical_root);
+  if (outcome != FsOutcome::kOk) return outcome;
+
+  std::string_view rest = full_name.substr(2);
+  std::vector<std::string> directories;
+  if (rest.empty() || !IsSeparator(rest.front())) {
+    directories = located.drive->current;  // a name relative to the drive's current directory
+  } else {
+    rest.remove_prefix(1);
+  }
+  std::vector<std::string_view> parts = SplitComponents(rest);
+  located.last = std::string(WithoutEmptyExtension(parts.back()));
+  parts.pop_back();
+  for (std::string_view part : parts) directories.emplace_back(WithoutEmptyExtension(part));
+  located.at_root = directories.empty();
+
+  outcome =
+      WalkDirectories(*located.drive, located.canonical_root, directories, located.directory_path);
+  if (outcome != FsOutcome::kOk) return outcome;
+  return located.directory.Read(located.directory_path, located.canonical_root);
+}
+
+FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
+  Drive* drive = nullptr;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = DriveByLetter(path[0]);
+    path.remove_prefix(2);
+  } else {
+    drive = DriveByLetter(current_drive_);
+  }
+  if (drive == nullptr) return FsOutcome::kNoSuchDrive;
+  std::string canonical_root;
+  FsOutcome outcome = CheckRoot(*drive, canonical_root);
+  if (outcome != FsOutcome::kOk || path.empty()) return outcome;
+
+  // The target as short names, and the host path of the root and of every directory in it, so
+  // that ".." steps back without a lookup.
+  std::vector<std::string> target;
+  std::vector<std::string> host_paths{drive->root};
+  std::vector<std::string_view> parts = SplitComponents(path);
+  if (!IsSeparator(path.front())) {
+    parts.insert(parts.begin(), drive->current.begin(), drive->current.end());
+  }
+  for (std::string_view part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (target.empty()) return FsOutcome::kPathNotFound;
+      target.pop_back();
+      host_paths.pop_back();
+      continue;
+    }
+    std::string short_name = UpperCaseAscii(WithoutEmptyExtension(part));
+    if (!IsPlainComponent(short_name)) return FsOutcome::kPathNotFound;
+    std::string next = host_paths.back();
+    outcome = EnterDirectory(next, short_name, canonical_root);
+    if (outcome != FsOutcome::kOk) return outcome;
+    target.push_back(std::move(short_name));
+    host_paths.push_back(std::move(next));
+  }
+  if (access(host_paths.back().c_str(), X_OK) != 0) {
+    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  }
+  drive->current = std::move(target);
+  return FsOutcome::kOk;
+}
+
+char HostFileSystem::CurrentDrive() { return current_drive_; }
+
+FsOutcome HostFileSystem::GetCurrentDirectory(int drive_number, std::string& directory) {
+  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
+  Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
+  if (drive == nullptr) return FsOutcome::kNoSuchDrive;
+  FsOutcome outcome = CheckRoot(*drive);
+  if (outcome != FsOutcome::kOk) return outcome;
+  directory.clear();
+  for (const std::string& component : drive->current) {
+    if (!directory.empty()) directory += '\\';
+    directory += component;
+  }
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
+                                    FindCursor& cursor, DirectoryEntry& entry) {
+  cursor = FindCursor{};
+  Located located;
+  FsOutcome outcome = Locate(full_name, located);
+  if (outcome != FsOutcome::kOk) return outcome;
+  if (located.last.empty()) return FsOutcome::kNoMoreEntries;
+
+  constexpr std::uint8_t kOnRequest =
+      attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  auto admitted = [&](std::uint8_t attributes) {
+    return (attributes & attribute::kVolumeLabel) == 0 &&
+           (attributes & kOnRequest & ~attribute_mask) == 0;
+  };
+  if (!located.at_root) {
+    for (const char* own : {".", ".."}) {
+      if (MatchesShortNamePattern(located.last, own) && admitted(attribute::kDirectory)) {
+        cursor.entries.push_back({own, attribute::kDirectory});
+      }
+    }
+  }
+  for (const HostEntry& host_entry : located.directory.entries()) {
+    if (!MatchesShortNamePattern(located.last, host_entry.short_name)) continue;
+    std::uint8_t attributes = located.directory.Attributes(host_entry);
+    if (admitted(attributes)) cursor.entries.push_back({host_entry.short_name, attributes});
+  }
+  return FindNext(cursor, entry);
+}
+
+FsOutcome HostFileSystem::FindNext(FindCursor& cursor, DirectoryEntry& entry) {
+  if (cursor.next >= cursor.entries.size()) return FsOutcome::kNoMoreEntries;
+  entry = cursor.entries[cursor.next++];
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
+  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
+  Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
+  if (drive == nullptr) return FsOutcome::kNoSuchDrive;
+  FsOutcome outcome = CheckRoot(*drive);
+  if (outcome != FsOutcome::kOk) return outcome;
+  struct statvfs status;
+  if (statvfs(drive->root.c_str(), &status) != 0) {
+    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  }
+  std::uint64_t available = status.f_bavail;
+  std::uint64_t fragment = status.f_frsize;
+  std::uint64_t units = kMaxFreeUnits;
+  if (fragment == 0 || available <= std::numeric_limits<std::uint64_t>::max() / fragment) {
+    units = std::min(available * fragment / kBytesPerUnit, kMaxFreeUnits);
+  }
+  space.sectors_per_unit = kSectorsPerUnit;
+  space.bytes_per_sector = kBytesPerSector;
+  space.free_units = static_cast<std::uint16_t>(units);
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
+                               FileHandle& handle) {
+  Located located;
+  FsOutcome outcome = Locate(full_name, located);
+  if (outcome != FsOutcome::kOk) return outcome;
+  const HostEntry* host_entry = located.Entry();
+  if (!IsPlainComponent(located.last) || host_entry == nullptr) return FsOutcome::kFileNotFound;
+  if (host_entry->leaves_root) return FsOutcome::kAccessDenied;
+
+  // Only regular files are opened: fifos and devices are never touched.
+  const char* host_name = host_entry->host_name.c_str();
+  struct stat status;
+  if (fstatat(located.directory.fd(), host_name, &status, 0) != 0) {
+    return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  }
+  if (S_ISDIR(status.st_mode)) return FsOutcome::kIsDirectory;
+  if (!S_ISREG(status.st_mode)) return FsOutcome::kAccessDenied;
+  if (access != OpenAccess::kReadOnly &&
+      IsReadOnlyForUser(located.directory.fd(), host_entry->host_name, status.st_mode)) {
+    return FsOutcome::kAccessDenied;
+  }
+
+  int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
+              : access == OpenAccess::kWriteOnly ? O_WRONLY
+                                                 : O_RDWR;
+  int fd = openat(located.directory.fd(), host_name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    bool directory = S_ISDIR(status.st_mode);
+    close(fd);
+    return directory ? FsOutcome::kIsDirectory : FsOutcome::kAccessDenied;
+  }
+  if (fd == last_read_handle_) last_reader_ = nullptr;
+  open_files_[fd] = std::make_unique<MappedReader>(fd);
+  handle = fd;
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::Create(std::string_view full_name) {
+  Located located;
+  FsOutcome outcome = Locate(full_name, located);
+  if (outcome != FsOutcome::kOk) return outcome;
+  if (const HostEntry* existing = located.Entry()) {
+    // Left as it is when it is a file already.
+    return located.directory.Attributes(*existing) & (attribute::kDirectory | attribute::kSystem)
+               ? FsOutcome::kAccessDenied
+               : FsOutcome::kOk;
+  }
+  // The name is created as given: an upper-case 8.3 name, which is its own short name.
+  if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
+    return FsOutcome::kAccessDenied;
+  }
+  int fd = openat(located.directory.fd(), located.last.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
+  close(fd);
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
+                                 std::span<std::uint8_t> buffer, std::size_t& got) {
+  got = 0;
+  if (last_reader_ == nullptr || handle != last_read_handle_) {
+    auto found = open_files_.find(handle);
+    if (found == open_files_.end()) return FsOutcome::kAccessDenied;
+    last_read_handle_ = handle;
+    last_reader_ = found->second.get();
+  }
+  return last_reader_->ReadAt(offset, buffer, got);
+}
+
+FsOutcome HostFileSystem::Close(FileHandle handle) {
+  auto found = open_files_.find(handle);
+  if (found == open_files_.end()) return FsOutcome::kAccessDenied;
+  if (handle == last_read_handle_) last_reader_ = nullptr;
+  open_files_.erase(found);  // unmaps before the descriptor goes
+  close(handle);
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::Delete(std::string_view full_name) {
+  Located located;
+  FsOutcome outcome = Locate(full_name, located);
+  if (outcome != FsOutcome::kOk) return outcome;
+  const HostEntry* host_entry = located.Entry();
+  if (!IsPlainComponent(located.last) || host_entry == nullptr) return FsOutcome::kFileNotFound;
+  std::uint8_t attributes = located.directory.Attributes(*host_entry);
+  if (attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
+  if (attributes & (attribute::kDirectory | attribute::kReadOnly)) {
+    return FsOutcome::kAccessDenied;
+  }
+  if (unlinkat(located.directory.fd(), host_entry->host_name.c_str(), 0) != 0) {
+    return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  }
+  return FsOutcome::kOk;
+}
+
+}  // namespace marvoc

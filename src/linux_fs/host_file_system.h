@@ -1,0 +1,87 @@
+#pragma once
+// The file system of a Linux host behind the program's drive model. MARVOC_DRIVE_A to
+// MARVOC_DRIVE_Z map drive letters onto host directories, each the root of its drive; drive C
+// is the start directory when MARVOC_DRIVE_C is not set (an empty value counts as not set).
+// A relative directory is taken from the start directory. Drive C is current at start and
+// every drive's current directory starts at its root; nothing reaches above a root.
+//
+// Host names are shown and matched by their short names (see short_names.h); paths on the host
+// are built only from names read from its directories, and a symbolic link is followed only
+// when it leads to a place inside its drive's root. Entries are delivered in host-name order.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "file_system/file_system.h"
+
+namespace marvoc {
+
+class HostDirectory;
+class MappedReader;
+
+// Looks up an environment variable by name; nullopt when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+class HostFileSystem : public FileSystem {
+ public:
+  // Drives from the process environment, drive C defaulting to the working directory.
+  HostFileSystem();
+  // Drives from `environment`, relative directories and drive C's default from
+  // `start_directory`.
+  HostFileSystem(const EnvironmentLookup& environment, std::string start_directory);
+  ~HostFileSystem() override;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  // Accepts "X:" (any letter case), "\" and "/" as separators, absolute and relative paths,
+  // "." and ".." (".." above the root is kPathNotFound); "X:" alone changes nothing. The
+  // target must be a directory the user may search (else kAccessDenied).
+  FsOutcome SetCurrentDirectory(std::string_view path) override;
+  char CurrentDrive() override;
+  FsOutcome GetCurrentDirectory(int drive_number, std::string& directory) override;
+  FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
+                      FindCursor& cursor, DirectoryEntry& entry) override;
+  FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
+  // Free space for the user in units of 32,768 bytes (64 sectors of 512), at most 65,535 units.
+  FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
+  // Only regular files open; a file with the read-only attribute refuses write access.
+  FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
+  // Creates the host file under the upper-case 8.3 name it is given.
+  FsOutcome Create(std::string_view full_name) override;
+  FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                   std::size_t& got) override;
+  FsOutcome Close(FileHandle handle) override;
+  // Removes a regular file only; read-only files are refused, hidden ones are not found.
+  FsOutcome Delete(std::string_view full_name) override;
+
+ private:
+  struct Drive {
+    bool exists = false;
+    std::string root;                     // host directory
+    std::vector<std::string> current;     // short names below the root
+  };
+  // A name taken apart and found on the host: the directory that holds its last component.
+  struct Located;
+
+  Drive* DriveByLetter(char letter);
+  // kOk when the drive's directory exists; `canonical_root` is then its path without symbolic
+  // links, the bound that no entry may lead out of.
+  FsOutcome CheckRoot(const Drive& drive, std::string& canonical_root);
+  FsOutcome CheckRoot(const Drive& drive);
+  FsOutcome Locate(std::string_view full_name, Located& located);
+  FsOutcome WalkDirectories(const Drive& drive, const std::string& canonical_root,
+                            const std::vector<std::string>& components, std::string& host_path);
+
+  std::vector<Drive> drives_;  // 26, A first
+  char current_drive_ = 'C';
+  std::unordered_map<FileHandle, std::unique_ptr<MappedReader>> open_files_;
+  // The handle read last and its reader: a walk reads one handle millions of times in a row.
+  FileHandle last_read_handle_ = -1;
+  MappedReader* last_reader_ = nullptr;
+};
+
+}  // namespace marvoc

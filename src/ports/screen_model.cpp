@@ -1,0 +1,130 @@
+#include "ports/screen_model.h"
+
+#include <cstring>
+
+namespace marvoc {
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+
+}  // namespace
+
+ScreenModel::ScreenModel() { Clear(); }
+
+std::uint8_t* ScreenModel::RowData(int row) {
+  if (row == kRows) return cells_[kRows - 1].data();
+  return cells_[(first_row_ + row - 1) % kTextRows].data();
+}
+
+void ScreenModel::Clear() {
+  for (auto& row : cells_) row.fill(kBlank);
+  first_row_ = 0;
+  row_ = 1;
+  column_ = 1;
+  ++change_count_;
+}
+
+void ScreenModel::ScrollTextArea() {
+  // The slot of row 1 becomes the new, blank row 24; no other cell moves.
+  std::memset(cells_[first_row_].data(), kBlank, kColumns);
+  first_row_ = (first_row_ + 1) % kTextRows;
+}
+
+void ScreenModel::LineEnd() {
+  column_ = 1;
+  if (row_ < kTextRows) {
+    ++row_;
+  } else {
+    ScrollTextArea();
+  }
+  ++change_count_;
+}
+
+void ScreenModel::DrawAtCursor(std::uint8_t byte) {
+  if (column_ > kColumns) LineEnd();
+  RowData(row_)[column_ - 1] = byte;
+  ++column_;
+  ++change_count_;
+}
+
+void ScreenModel::WriteGlyph(std::uint8_t byte) { DrawAtCursor(byte); }
+
+void ScreenModel::Write(std::uint8_t byte) {
+  switch (byte) {
+    case 7:
+      Bell();
+      return;
+    case 9:
+      // Blanks up to the next tab stop 9, 17, 25, ...; column 81 counts as a stop.
+      do {
+        DrawAtCursor(kBlank);
+      } while ((column_ - 1) % 8 != 0);
+      return;
+    case 10:
+    case 13:
+      LineEnd();
+      return;
+    case 11:
+      MoveCursor(1, 1);
+      return;
+    case 12:
+      Clear();
+      return;
+    case 28:
+      if (column_ < kColumns) {
+        ++column_;
+      } else if (row_ < kTextRows) {
+        ++row_;
+        column_ = 1;
+      } else {
+        column_ = kColumns;
+      }
+      ++change_count_;
+      return;
+    case 29:
+      if (column_ > 1) {
+        --column_;
+      } else if (row_ > 1) {
+        --row_;
+        column_ = kColumns;
+      }
+      ++change_count_;
+      return;
+    case 30:
+      if (row_ > 1) --row_;
+      ++change_count_;
+      return;
+    case 31:
+      if (row_ < kTextRows) ++row_;
+      ++change_count_;
+      return;
+    default:
+      DrawAtCursor(byte);
+      return;
+  }
+}
+
+void ScreenModel::MoveCursor(int row, int column) {
+  row_ = row < 1 ? 1 : (row > kTextRows ? kTextRows : row);
+  column_ = column < 1 ? 1 : (column > kColumns + 1 ? kColumns + 1 : column);
+  ++change_count_;
+}
+
+void ScreenModel::set_cursor_visible(bool visible) {
+  cursor_visible_ = visible;
+  ++change_count_;
+}
+
+std::uint8_t ScreenModel::At(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return kBlank;
+  return RowBytes(row)[column - 1];
+}
+
+std::string_view ScreenModel::RowBytes(int row) const {
+  if (row < 1 || row > kRows) row = kRows;
+  const std::uint8_t* data =
+      row == kRows ? cells_[kRows - 1].data() : cells_[(first_row_ + row - 1) % kTextRows].data();
+  return std::string_view(reinterpret_cast<const char*>(data), kColumns);
+}
+
+}  // namespace marvoc

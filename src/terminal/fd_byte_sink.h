@@ -1,0 +1,49 @@
+#pragma once
+// Standard output as a byte stream when it is not the console: a large buffer handed to the
+// descriptor when full, on Flush and on destruction. Writing retries interrupted and partial
+// writes and waits on a non-blocking descriptor. Printing never fails: when the descriptor
+// refuses bytes for good (a closed pipe, a full disk) the rest of the output is dropped.
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "ports/byte_sink.h"
+
+namespace marvoc {
+
+class FdByteSink final : public ByteSink {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+
+  explicit FdByteSink(int fd, std::size_t capacity = kDefaultCapacity);
+  ~FdByteSink() override;
+  FdByteSink(const FdByteSink&) = delete;
+  FdByteSink& operator=(const FdByteSink&) = delete;
+
+  void Write(std::string_view bytes) override {
+    if (bytes.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    WriteThrough(bytes);
+  }
+  void Flush() override;
+
+  // Whether the descriptor refused bytes for good, so that output is being dropped.
+  bool failed() const { return failed_; }
+
+ private:
+  void WriteThrough(std::string_view bytes);
+  void WriteOut(const char* data, std::size_t size);
+
+  int fd_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace marvoc

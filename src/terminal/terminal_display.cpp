@@ -1,0 +1,185 @@
+#include "terminal/terminal_display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "terminal/terminal_glyphs.h"
+
+namespace marvoc {
+namespace {
+
+// Default colours, home, erase the whole terminal: the first frame starts on a clean terminal,
+// and what lies outside the 80x25 corner keeps the terminal's own colours.
+constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kScreenColours = "\x1b[0;37;40m";  // light grey on black
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+
+// Two changed runs closer than this are written as one: moving the cursor costs about as many
+// bytes as rewriting the unchanged cells between them.
+constexpr int kMergeGap = 8;
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out.push_back(digits[--len]);
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(TerminalPort& port) : port_(port) {
+  out_.reserve(16 * 1024);
+  for (auto& row : frame_) row.fill(' ');
+}
+
+void TerminalDisplay::Present(const ScreenModel& screen) { Draw(screen); }
+
+void TerminalDisplay::Tick(const ScreenModel& screen) {
+  if (++ticks_ < kTicksPerClockCheck) return;
+  ticks_ = 0;
+  if (drawn_once_ && screen.change_count() == frame_change_count_) return;
+  if (port_.NowNanos() - last_frame_nanos_ < kFrameIntervalNanos) return;
+  Draw(screen);
+}
+
+void TerminalDisplay::Draw(const ScreenModel& screen) {
+  const bool resized = port_.ResizeCount() != resize_count_seen_;
+  if (drawn_once_ && !resized && screen.change_count() == frame_change_count_) return;
+  Wanted wanted{};
+  for (int r = 1; r <= ScreenModel::kRows; ++r) wanted.rows[r - 1] = screen.RowBytes(r);
+  wanted.cursor_row = screen.row();
+  wanted.cursor_column = screen.column();
+  wanted.cursor_visible = screen.cursor_visible();
+  // Several bells within one frame ring once: the terminal could not tell them apart anyway.
+  wanted.ring_bell = screen.bell_count() != bells_seen_;
+  bells_seen_ = screen.bell_count();
+  frame_change_count_ = screen.change_count();
+  DrawFrame(wanted);
+}
+
+void TerminalDisplay::RedrawIfResized() {
+  if (!drawn_once_ || port_.ResizeCount() == resize_count_seen_) return;
+  Wanted wanted{};
+  for (int r = 0; r < ScreenModel::kRows; ++r) {
+    wanted.rows[r] = std::string_view(reinterpret_cast<const char*>(frame_[r].data()),
+                                      ScreenModel::kColumns);
+  }
+  wanted.cursor_row = cursor_row_;
+  wanted.cursor_column = cursor_column_;
+  wanted.cursor_visible = cursor_wanted_;
+  wanted.ring_bell = false;
+  DrawFrame(wanted);
+}
+
+void TerminalDisplay::DrawFrame(const Wanted& wanted) {
+  const std::uint64_t resizes = port_.ResizeCount();
+  if (!drawn_once_ || resizes != resize_count_seen_) {
+    resize_count_seen_ = resizes;
+    size_ = port_.Size();
+    if (size_.rows <= 0 || size_.columns <= 0) {
+      size_ = TerminalSize{ScreenModel::kRows, ScreenModel::kColumns};
+    }
+    need_full_ = true;
+  }
+  out_.clear();
+  at_row_ = 0;
+  at_column_ = 0;
+  colours_set_ = false;
+  const bool force = need_full_;
+  if (force) out_.append(kClearTerminal);
+
+  const int rows = std::min(size_.rows, ScreenModel::kRows);
+  for (int r = 1; r <= ScreenModel::kRows; ++r) {
+    if (r <= rows) DrawRow(r, wanted.rows[r - 1], force);
+    // Cells a small terminal cannot show are still taken as drawn, so that the frame stays
+    // a full copy of the model (a redraw after a resize comes from it).
+    if (wanted.rows[r - 1].data() != reinterpret_cast<const char*>(frame_[r - 1].data())) {
+      std::memcpy(frame_[r - 1].data(), wanted.rows[r - 1].data(), ScreenModel::kColumns);
+    }
+  }
+
+  // The cursor: always left at the model's cursor, so that the end of the run leaves the
+  // terminal's cursor there; shown only while the model shows it and it is on the terminal.
+  cursor_row_ = wanted.cursor_row;
+  cursor_column_ = wanted.cursor_column;
+  const int shown_column = std::min(wanted.cursor_column, ScreenModel::kColumns);
+  const bool on_terminal = wanted.cursor_row <= size_.rows && shown_column <= size_.columns;
+  AppendCursorMove(std::min(wanted.cursor_row, size_.rows), std::min(shown_column, size_.columns));
+  const bool show = wanted.cursor_visible && on_terminal;
+  if (force || show != cursor_shown_) out_.append(show ? kShowCursor : kHideCursor);
+  cursor_shown_ = show;
+  cursor_wanted_ = wanted.cursor_visible;
+
+  if (wanted.ring_bell) out_.push_back('\a');
+
+  port_.Write(out_);
+  drawn_once_ = true;
+  need_full_ = false;
+  last_frame_nanos_ = port_.NowNanos();
+}
+
+void TerminalDisplay::DrawRow(int row, std::string_view cells, bool force) {
+  const auto& old = frame_[row - 1];
+  const int columns = std::min(size_.columns, ScreenModel::kColumns);
+  int c = 0;
+  while (c < columns) {
+    if (!force && static_cast<std::uint8_t>(cells[c]) == old[c]) {
+      ++c;
+      continue;
+    }
+    // A changed run from c: extend it over gaps of unchanged cells shorter than kMergeGap.
+    int last = c;
+    int probe = c + 1;
+    while (probe < columns) {
+      if (force || static_cast<std::uint8_t>(cells[probe]) != old[probe]) {
+        last = probe;
+        ++probe;
+      } else if (probe - last >= kMergeGap) {
+        break;
+      } else {
+        ++probe;
+      }
+    }
+    AppendCells(row, c + 1, last + 1, cells);
+    c = last + 1;
+  }
+}
+
+void TerminalDisplay::AppendCells(int row, int first, int last, std::string_view cells) {
+  AppendColours();
+  AppendCursorMove(row, first);
+  for (int c = first; c <= last; ++c) {
+    out_.append(Cp437GlyphUtf8(static_cast<std::uint8_t>(cells[c - 1])));
+  }
+  // After the terminal's last column the cursor waits in a pending wrap: its place is unknown.
+  if (last < size_.columns) {
+    at_row_ = row;
+    at_column_ = last + 1;
+  } else {
+    at_row_ = 0;
+    at_column_ = 0;
+  }
+}
+
+void TerminalDisplay::AppendColours() {
+  if (colours_set_) return;
+  out_.append(kScreenColours);
+  colours_set_ = true;
+}
+
+void TerminalDisplay::AppendCursorMove(int row, int column) {
+  if (row == at_row_ && column == at_column_) return;
+  out_.append("\x1b[");
+  AppendNumber(out_, row);
+  out_.push_back(';');
+  AppendNumber(out_, column);
+  out_.push_back('H');
+  at_row_ = row;
+  at_column_ = column;
+}
+
+}  // namespace marvoc

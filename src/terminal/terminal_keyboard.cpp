@@ -1,0 +1,82 @@
+#include "terminal/terminal_keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "terminal/terminal_session.h"
+
+namespace marvoc {
+
+TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize)
+    : fd_(fd), on_resize_(std::move(on_resize)) {}
+
+Key TerminalKeyboard::ReadKey() {
+  while (!decoder_.HasKey()) {
+    if (gone_) {
+      // Whatever was half read cannot be finished now.
+      decoder_.Timeout();
+      if (decoder_.HasKey()) break;
+      return SpecialKey(KeyCode::kEndOfInput);
+    }
+    const bool partial = decoder_.HasPartial();
+    switch (WaitForInput(partial ? kEscapeWaitMillis : -1)) {
+      case Wait::kInput:
+        if (!ReadAvailable()) gone_ = true;
+        break;
+      case Wait::kTimeout:
+        decoder_.Timeout();
+        break;
+      case Wait::kResize:
+        if (on_resize_) on_resize_();
+        break;
+      case Wait::kGone:
+        gone_ = true;
+        break;
+    }
+  }
+  return decoder_.TakeKey();
+}
+
+void TerminalKeyboard::DiscardTypeAhead() {
+  ::tcflush(fd_, TCIFLUSH);
+  decoder_.Clear();
+}
+
+TerminalKeyboard::Wait TerminalKeyboard::WaitForInput(int timeout_millis) {
+  for (;;) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {TerminalResizeWakeFd(), POLLIN, 0}};
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_millis);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Wait::kGone;
+    }
+    if (n == 0) return Wait::kTimeout;
+    if (fds[1].fd >= 0 && (fds[1].revents & POLLIN)) {
+      ClearTerminalResizeWake();
+      // A partial sequence keeps its wait: a resize in the middle restarts it, which is fine.
+      return Wait::kResize;
+    }
+    if (fds[0].revents & POLLIN) return Wait::kInput;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::kGone;
+  }
+}
+
+bool TerminalKeyboard::ReadAvailable() {
+  std::uint8_t buffer[256];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i]);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return false;
+  }
+}
+
+}  // namespace marvoc

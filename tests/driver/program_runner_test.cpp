@@ -1,0 +1,172 @@
+#include "driver/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "runtime/program_end.h"
+#include "runtime/run_time_error.h"
+
+namespace marvoc {
+namespace {
+
+class RecordingSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Flush() override {}
+  std::string bytes_;
+};
+
+// Keys for the closing prompt; records the order of discards and reads.
+class LoggingKeys : public KeySource {
+ public:
+  Key ReadKey() override {
+    log_.push_back("read");
+    return CharacterKey('x');
+  }
+  void DiscardTypeAhead() override { log_.push_back("discard"); }
+  std::vector<std::string> log_;
+};
+
+std::string Row(const ScreenModel& screen, int row) {
+  std::string text(screen.RowBytes(row));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct Harness {
+  explicit Harness(bool console_output, bool console_input = false)
+      : console(ConsoleSetup{&screen, &display, &keys, console_output ? nullptr : &sink,
+                             console_input}),
+        runner(console) {
+    runner.AddEndStep([this] { ++end_steps_run; });
+  }
+  ScreenModel screen;
+  NullDisplay display;
+  LoggingKeys keys;
+  RecordingSink sink;
+  ConsoleIo console;
+  ProgramRunner runner;
+  int end_steps_run = 0;
+};
+
+TEST(ProgramRunner, NormalEndsPrintNothingAndReturnTheirStatus) {
+  for (int status : {0, 1}) {
+    Harness h(false);
+    int result = h.runner.Run([&] {
+      h.console.PrintText("done", true);
+      EndProgram(status);
+    });
+    EXPECT_EQ(result, status);
+    EXPECT_EQ(h.sink.bytes_, "done\r\n");
+    EXPECT_EQ(h.end_steps_run, 1);
+    EXPECT_EQ(h.runner.error_code(), 0u);
+    EXPECT_TRUE(h.keys.log_.empty());
+  }
+}
+
+TEST(ProgramRunner, ReportEndsAnOpenLineOrLeavesAnEmptyOne) {
+  struct Case {
+    const char* before;
+    bool end_line;
+    int number;
+    const char* expected_start;
+  };
+  const Case cases[] = {
+      {"Starting CPU Emulation.......", false, 53,
+       "Starting CPU Emulation.......\r\nFile not found in module MARVOC   at address "},
+      {"? nosuch", true, 76, "? nosuch\r\n\r\nPath not found in module MARVOC   at address "},
+      {"x", true, 1, "x\r\n\r\nUnprintable error in module MARVOC   at address "},
+  };
+  for (const Case& c : cases) {
+    Harness h(false);
+    int result = h.runner.Run([&] {
+      h.console.PutText(c.before);
+      if (c.end_line) h.console.EndLine();
+      MarkStatement();
+      RaiseRunTimeError(c.number);
+    });
+    EXPECT_EQ(result, c.number);
+    const std::string& out = h.sink.bytes_;
+    ASSERT_EQ(out.rfind(c.expected_start, 0), 0u) << out;
+    // Four hexadecimal digits, a colon, four more, and the line end.
+    std::string address = out.substr(std::string(c.expected_start).size());
+    ASSERT_EQ(address.size(), 11u) << address;
+    EXPECT_EQ(address[4], ':');
+    EXPECT_EQ(address.substr(9), "\r\n");
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+      EXPECT_TRUE(std::isdigit(address[i]) || (address[i] >= 'A' && address[i] <= 'F'));
+    }
+    EXPECT_EQ(h.end_steps_run, 1);
+    EXPECT_TRUE(h.keys.log_.empty()) << "no closing prompt when output is redirected";
+  }
+}
+
+TEST(ProgramRunner, ReportAddressIsTheMarkedStatement) {
+  Harness h(false);
+  FaultAddress marked;
+  h.runner.Run([&] {
+    MarkStatement();
+    marked = CurrentFaultAddress();
+    RaiseRunTimeError(error::kFileNotFound);
+  });
+  EXPECT_NE(h.sink.bytes_.find(RunTimeErrorReport(53, marked)), std::string::npos);
+}
+
+TEST(ProgramRunner, BreakWritesBreakRightAfterTheTypedText) {
+  Harness h(false);
+  int result = h.runner.Run([&] {
+    h.console.PutText("? ab");
+    BreakProgram();
+  });
+  EXPECT_EQ(result, 130);
+  EXPECT_EQ(h.sink.bytes_, "? ab*Break*");
+  EXPECT_EQ(h.keys.log_, std::vector<std::string>{"discard"});
+  EXPECT_NE(h.runner.error_code(), 0u);
+}
+
+TEST(ProgramRunner, ClosingPromptOnlyWhenBothStreamsAreTheConsole) {
+  Harness h(/*console_output=*/true, /*console_input=*/true);
+  h.console.ClearScreen();
+  int result = h.runner.Run([&] {
+    h.console.PrintText("? nosuch", true);
+    RaiseRunTimeError(error::kPathNotFound);
+  });
+  EXPECT_EQ(result, 76);
+  EXPECT_EQ(Row(h.screen, 1), "? nosuch");
+  EXPECT_EQ(Row(h.screen, 2), "");
+  EXPECT_EQ(Row(h.screen, 3).rfind("Path not found in module MARVOC   at address ", 0), 0u);
+  EXPECT_EQ(Row(h.screen, 4), "");
+  EXPECT_EQ(Row(h.screen, 5), "Hit any key to return to system");
+  EXPECT_EQ(h.screen.row(), 6);
+  EXPECT_EQ(h.screen.column(), 1);
+  EXPECT_TRUE(h.screen.cursor_visible());
+  EXPECT_EQ(h.keys.log_, (std::vector<std::string>{"discard", "read"}));
+
+  Harness input_redirected(/*console_output=*/true, /*console_input=*/false);
+  input_redirected.runner.Run([] { RaiseRunTimeError(error::kPathNotFound); });
+  EXPECT_TRUE(input_redirected.keys.log_.empty());
+}
+
+TEST(ProgramRunner, BreakOnTheConsoleEndsTheAnswerLineWithThePrompt) {
+  Harness h(true, true);
+  h.console.ClearScreen();
+  h.runner.Run([&] {
+    h.console.PutText("? ab");
+    BreakProgram();
+  });
+  EXPECT_EQ(Row(h.screen, 1), "? ab*Break*");
+  EXPECT_EQ(Row(h.screen, 2), "Hit any key to return to system");
+  EXPECT_EQ(h.keys.log_, (std::vector<std::string>{"discard", "discard", "read"}));
+}
+
+TEST(ProgramRunner, RunningOutOfMemoryIsReportedAsError7) {
+  Harness h(false);
+  EXPECT_EQ(h.runner.Run([] { throw std::bad_alloc(); }), 7);
+  EXPECT_NE(h.sink.bytes_.find("Out of memory in module"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marvoc

@@ -1,0 +1,452 @@
+#include "file_system/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "file_system/wildcard_match.h"
+
+namespace marvoc {
+
+struct MemoryFileSystem::Node {
+  std::string name;
+  std::uint8_t attributes = 0;
+  std::string contents;
+  std::vector<std::shared_ptr<Node>> children;  // in creation order: the listing order
+
+  bool is_directory() const { return (attributes & attribute::kDirectory) != 0; }
+  std::shared_ptr<Node> Child(const std::string& child_name) const {
+    for (const auto& child : children) {
+      if (child->name == child_name) return child;
+    }
+    return nullptr;
+  }
+};
+
+struct MemoryFileSystem::Drive {
+  std::shared_ptr<Node> root = std::make_shared<Node>(Node{"", attribute::kDirectory, {}, {}});
+  std::vector<std::string> current;
+  FreeSpace free_space{64, 512, 1000};
+};
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool IsDriveQueryKey(std::string_view text) { return text.size() == 2 && text[1] == ':'; }
+
+std::string DriveKey(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() { AddDrive('C'); }
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+// --- Set-up ---------------------------------------------------------------------------------
+
+void MemoryFileSystem::AddDrive(char letter) {
+  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  if (drive < 0 || drive >= 26) throw std::logic_error("drive letter out of range");
+  if (!drives_[drive]) drives_[drive] = std::make_unique<Drive>();
+}
+
+void MemoryFileSystem::SetCurrentDrive(char letter) {
+  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  if (drive < 0 || drive >= 26 || !drives_[drive]) throw std::logic_error("no such drive");
+  current_drive_ = drive;
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::MakeDirectories(const Path& path,
+                                                                          std::size_t count) {
+  std::shared_ptr<Node> node = drives_[path.drive]->root;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::shared_ptr<Node> child = node->Child(path.components[i]);
+    if (!child) {
+      child = std::make_shared<Node>(Node{path.components[i], attribute::kDirectory, {}, {}});
+      node->children.push_back(child);
+    }
+    if (!child->is_directory()) throw std::logic_error("a file stands where a directory is");
+    node = child;
+  }
+  return node;
+}
+
+void MemoryFileSystem::AddDirectory(std::string_view text, std::uint8_t attributes) {
+  const Path path = MustParse(text);
+  std::shared_ptr<Node> directory = MakeDirectories(path, path.components.size());
+  if (!path.components.empty()) directory->attributes = attributes | attribute::kDirectory;
+}
+
+void MemoryFileSystem::AddFile(std::string_view text, std::string_view contents,
+                               std::uint8_t attributes) {
+  const Path path = MustParse(text);
+  if (path.components.empty()) throw std::logic_error("a file needs a name");
+  std::shared_ptr<Node> parent = MakeDirectories(path, path.components.size() - 1);
+  const std::string& name = path.components.back();
+  std::shared_ptr<Node> file = parent->Child(name);
+  if (!file) {
+    file = std::make_shared<Node>();
+    file->name = name;
+    parent->children.push_back(file);
+  }
+  file->attributes = attributes & ~attribute::kDirectory;
+  file->contents = std::string(contents);
+}
+
+void MemoryFileSystem::SetContents(std::string_view path, std::string_view contents) {
+  MustFind(path)->contents = std::string(contents);
+}
+
+void MemoryFileSystem::SetAttributes(std::string_view path, std::uint8_t attributes) {
+  MustFind(path)->attributes = attributes;
+}
+
+void MemoryFileSystem::SetFreeSpace(char letter, FreeSpace space) {
+  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  if (drive < 0 || drive >= 26 || !drives_[drive]) throw std::logic_error("no such drive");
+  drives_[drive]->free_space = space;
+}
+
+// --- Faults ---------------------------------------------------------------------------------
+
+void MemoryFileSystem::FailNext(FsOperation operation, FsOutcome outcome) {
+  next_faults_[operation].push_back(outcome);
+}
+
+void MemoryFileSystem::SetFault(FsOperation operation, std::string_view path, FsOutcome outcome) {
+  const std::string key = IsDriveQueryKey(path) ? UpperCase(path) : KeyOf(path);
+  path_faults_[{operation, key}] = outcome;
+}
+
+void MemoryFileSystem::ClearFaults() {
+  next_faults_.clear();
+  path_faults_.clear();
+}
+
+FsOutcome MemoryFileSystem::TakeFault(FsOperation operation, const std::string& key) {
+  auto queued = next_faults_.find(operation);
+  if (queued != next_faults_.end() && !queued->second.empty()) {
+    const FsOutcome outcome = queued->second.front();
+    queued->second.pop_front();
+    return outcome;
+  }
+  auto fault = path_faults_.find({operation, key});
+  return fault == path_faults_.end() ? FsOutcome::kOk : fault->second;
+}
+
+// --- Paths ----------------------------------------------------------------------------------
+
+FsOutcome MemoryFileSystem::ParsePath(std::string_view text, Path& path) const {
+  path = Path{};
+  path.drive = current_drive_;
+  if (text.size() >= 2 && text[1] == ':') {
+    const char letter = UpperCase(text.substr(0, 1))[0];
+    if (letter < 'A' || letter > 'Z') return FsOutcome::kNoSuchDrive;
+    path.drive = letter - 'A';
+    text.remove_prefix(2);
+  }
+  if (!drives_[path.drive]) return FsOutcome::kNoSuchDrive;
+  if (text.empty() || !IsSeparator(text[0])) path.components = drives_[path.drive]->current;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    const std::string component = UpperCase(text.substr(start, end - start));
+    if (component == "..") {
+      if (path.components.empty()) return FsOutcome::kPathNotFound;
+      path.components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      path.components.push_back(component);
+    }
+    start = end + 1;
+  }
+  return FsOutcome::kOk;
+}
+
+std::string MemoryFileSystem::Key(const Path& path) {
+  std::string key = DriveKey(path.drive) + "\\";
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    if (i > 0) key += '\\';
+    key += path.components[i];
+  }
+  return key;
+}
+
+std::string MemoryFileSystem::KeyOf(std::string_view text) const {
+  Path path;
+  if (ParsePath(text, path) == FsOutcome::kOk) return Key(path);
+  std::string key = UpperCase(text);
+  std::replace(key.begin(), key.end(), '/', '\\');
+  return key;
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(const Path& path) const {
+  std::shared_ptr<Node> node = drives_[path.drive]->root;
+  for (const std::string& component : path.components) {
+    if (!node->is_directory()) return nullptr;
+    node = node->Child(component);
+    if (!node) return nullptr;
+  }
+  return node;
+}
+
+FsOutcome MemoryFileSystem::FindParent(const Path& path, std::shared_ptr<Node>& parent) const {
+  Path parent_path = path;
+  if (!parent_path.components.empty()) parent_path.components.pop_back();
+  parent = Find(parent_path);
+  if (!parent || !parent->is_directory()) return FsOutcome::kPathNotFound;
+  return FsOutcome::kOk;
+}
+
+MemoryFileSystem::Path MemoryFileSystem::MustParse(std::string_view text) const {
+  Path path;
+  if (ParsePath(text, path) != FsOutcome::kOk) throw std::logic_error("bad test path");
+  return path;
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::MustFind(std::string_view text) const {
+  std::shared_ptr<Node> node = Find(MustParse(text));
+  if (!node) throw std::logic_error("no such test path");
+  return node;
+}
+
+// --- Inspection -----------------------------------------------------------------------------
+
+bool MemoryFileSystem::Exists(std::string_view text) const {
+  Path path;
+  return ParsePath(text, path) == FsOutcome::kOk && Find(path) != nullptr;
+}
+
+std::optional<std::string> MemoryFileSystem::Contents(std::string_view text) const {
+  Path path;
+  if (ParsePath(text, path) != FsOutcome::kOk) return std::nullopt;
+  std::shared_ptr<Node> node = Find(path);
+  if (!node || node->is_directory()) return std::nullopt;
+  return node->contents;
+}
+
+std::optional<std::uint8_t> MemoryFileSystem::Attributes(std::string_view text) const {
+  Path path;
+  if (ParsePath(text, path) != FsOutcome::kOk) return std::nullopt;
+  std::shared_ptr<Node> node = Find(path);
+  if (!node) return std::nullopt;
+  return node->attributes;
+}
+
+std::string MemoryFileSystem::CurrentDirectoryOf(char letter) const {
+  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  if (drive < 0 || drive >= 26 || !drives_[drive]) throw std::logic_error("no such drive");
+  std::string directory;
+  for (const std::string& component : drives_[drive]->current) {
+    if (!directory.empty()) directory += '\\';
+    directory += component;
+  }
+  return directory;
+}
+
+// --- FileSystem -----------------------------------------------------------------------------
+
+FsOutcome MemoryFileSystem::SetCurrentDirectory(std::string_view text) {
+  directory_changes_.emplace_back(text);
+  if (FsOutcome fault = TakeFault(FsOperation::kSetCurrentDirectory, KeyOf(text));
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  if (text.empty()) return FsOutcome::kPathNotFound;
+  Path path;
+  if (FsOutcome outcome = ParsePath(text, path); outcome != FsOutcome::kOk) return outcome;
+  std::shared_ptr<Node> node = Find(path);
+  if (!node || !node->is_directory()) return FsOutcome::kPathNotFound;
+  drives_[path.drive]->current = path.components;
+  return FsOutcome::kOk;
+}
+
+char MemoryFileSystem::CurrentDrive() { return static_cast<char>('A' + current_drive_); }
+
+FsOutcome MemoryFileSystem::GetCurrentDirectory(int drive_number, std::string& directory) {
+  if (drive_number < 1 || drive_number > 26) return FsOutcome::kNoSuchDrive;
+  const int drive = drive_number - 1;
+  if (FsOutcome fault = TakeFault(FsOperation::kGetCurrentDirectory, DriveKey(drive));
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  if (!drives_[drive]) return FsOutcome::kNoSuchDrive;
+  directory = CurrentDirectoryOf(static_cast<char>('A' + drive));
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
+                                      FindCursor& cursor, DirectoryEntry& entry) {
+  ++find_first_calls_;
+  if (FsOutcome fault = TakeFault(FsOperation::kFindFirst, KeyOf(full_name));
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  // The directory is everything up to the last separator (or the drive alone); the rest is
+  // the pattern.
+  std::size_t split = full_name.find_last_of("\\/");
+  std::string_view directory_text;
+  std::string_view pattern;
+  if (split != std::string_view::npos) {
+    directory_text = full_name.substr(0, split + 1);
+    pattern = full_name.substr(split + 1);
+  } else {
+    const std::size_t drive_length = (full_name.size() >= 2 && full_name[1] == ':') ? 2 : 0;
+    directory_text = full_name.substr(0, drive_length);
+    pattern = full_name.substr(drive_length);
+  }
+  Path path;
+  if (FsOutcome outcome = ParsePath(directory_text, path); outcome != FsOutcome::kOk) {
+    return outcome;
+  }
+  std::shared_ptr<Node> directory = Find(path);
+  if (!directory || !directory->is_directory()) return FsOutcome::kPathNotFound;
+
+  cursor = FindCursor{};
+  if (pattern.empty()) return FsOutcome::kNoMoreEntries;
+  if (dot_entries_ && !path.components.empty()) {
+    for (const char* dot : {".", ".."}) {
+      if ((attribute_mask & attribute::kDirectory) && MatchesShortNamePattern(pattern, dot)) {
+        cursor.entries.push_back({dot, attribute::kDirectory});
+      }
+    }
+  }
+  const std::uint8_t gated = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  for (const auto& child : directory->children) {
+    if (child->attributes & attribute::kVolumeLabel) continue;
+    if ((child->attributes & gated & ~attribute_mask) != 0) continue;
+    if (!MatchesShortNamePattern(pattern, child->name)) continue;
+    cursor.entries.push_back({child->name, child->attributes});
+  }
+  if (cursor.entries.empty()) return FsOutcome::kNoMoreEntries;
+  entry = cursor.entries[0];
+  cursor.next = 1;
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::FindNext(FindCursor& cursor, DirectoryEntry& entry) {
+  if (FsOutcome fault = TakeFault(FsOperation::kFindNext, ""); fault != FsOutcome::kOk) {
+    return fault;
+  }
+  if (cursor.next >= cursor.entries.size()) return FsOutcome::kNoMoreEntries;
+  entry = cursor.entries[cursor.next++];
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
+  if (drive_number < 1 || drive_number > 26) return FsOutcome::kNoSuchDrive;
+  const int drive = drive_number - 1;
+  if (FsOutcome fault = TakeFault(FsOperation::kGetFreeSpace, DriveKey(drive));
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  if (!drives_[drive]) return FsOutcome::kNoSuchDrive;
+  space = drives_[drive]->free_space;
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::Open(std::string_view full_name, OpenAccess access,
+                                 FileHandle& handle) {
+  const std::string key = KeyOf(full_name);
+  auto open = [&]() -> FsOutcome {
+    if (FsOutcome fault = TakeFault(FsOperation::kOpen, key); fault != FsOutcome::kOk) {
+      return fault;
+    }
+    Path path;
+    if (FsOutcome outcome = ParsePath(full_name, path); outcome != FsOutcome::kOk) return outcome;
+    std::shared_ptr<Node> parent;
+    if (FsOutcome outcome = FindParent(path, parent); outcome != FsOutcome::kOk) return outcome;
+    std::shared_ptr<Node> node = Find(path);
+    if (!node) return FsOutcome::kFileNotFound;
+    if (node->is_directory()) return FsOutcome::kIsDirectory;
+    if ((node->attributes & attribute::kReadOnly) && access != OpenAccess::kReadOnly) {
+      return FsOutcome::kAccessDenied;
+    }
+    if (handles_.size() >= handle_limit_) return FsOutcome::kTooManyHandles;
+    handle = next_handle_++;
+    handles_[handle] = Handle{node, access, key};
+    return FsOutcome::kOk;
+  };
+  const FsOutcome outcome = open();
+  opens_.push_back({std::string(full_name), access, outcome});
+  return outcome;
+}
+
+FsOutcome MemoryFileSystem::Create(std::string_view full_name) {
+  if (FsOutcome fault = TakeFault(FsOperation::kCreate, KeyOf(full_name));
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  Path path;
+  if (FsOutcome outcome = ParsePath(full_name, path); outcome != FsOutcome::kOk) return outcome;
+  if (path.components.empty()) return FsOutcome::kAccessDenied;
+  std::shared_ptr<Node> parent;
+  if (FsOutcome outcome = FindParent(path, parent); outcome != FsOutcome::kOk) return outcome;
+  if (std::shared_ptr<Node> existing = parent->Child(path.components.back())) {
+    return existing->is_directory() ? FsOutcome::kAccessDenied : FsOutcome::kOk;
+  }
+  auto file = std::make_shared<Node>();
+  file->name = path.components.back();
+  file->attributes = attribute::kArchive;
+  parent->children.push_back(file);
+  creates_.emplace_back(full_name);
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
+                                   std::span<std::uint8_t> buffer, std::size_t& got) {
+  ++read_calls_;
+  got = 0;
+  auto open = handles_.find(handle);
+  if (open == handles_.end()) return FsOutcome::kAccessDenied;
+  if (FsOutcome fault = TakeFault(FsOperation::kReadAt, open->second.key);
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  if (open->second.access == OpenAccess::kWriteOnly) return FsOutcome::kAccessDenied;
+  const std::string& contents = open->second.node->contents;
+  if (offset >= contents.size()) return FsOutcome::kOk;
+  got = std::min<std::size_t>(buffer.size(), contents.size() - offset);
+  std::memcpy(buffer.data(), contents.data() + offset, got);
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::Close(FileHandle handle) {
+  auto open = handles_.find(handle);
+  if (open == handles_.end()) return FsOutcome::kAccessDenied;
+  if (FsOutcome fault = TakeFault(FsOperation::kClose, open->second.key); fault != FsOutcome::kOk) {
+    return fault;
+  }
+  handles_.erase(open);
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::Delete(std::string_view full_name) {
+  if (FsOutcome fault = TakeFault(FsOperation::kDelete, KeyOf(full_name));
+      fault != FsOutcome::kOk) {
+    return fault;
+  }
+  Path path;
+  if (FsOutcome outcome = ParsePath(full_name, path); outcome != FsOutcome::kOk) return outcome;
+  std::shared_ptr<Node> parent;
+  if (FsOutcome outcome = FindParent(path, parent); outcome != FsOutcome::kOk) return outcome;
+  if (path.components.empty()) return FsOutcome::kAccessDenied;
+  std::shared_ptr<Node> node = parent->Child(path.components.back());
+  if (!node) return FsOutcome::kFileNotFound;
+  if (node->is_directory() || (node->attributes & attribute::kReadOnly)) {
+    return FsOutcome::kAccessDenied;
+  }
+  std::erase(parent->children, node);
+  deletes_.emplace_back(full_name);
+  return FsOutcome::kOk;
+}
+
+}  // namespace marvoc

@@ -1,0 +1,477 @@
+#include "linux_fs/host_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "linux_fs/temp_tree.h"
+
+namespace marvoc {
+namespace {
+
+constexpr std::uint8_t kAll = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+
+std::vector<DirectoryEntry> FindAll(FileSystem& fs, std::string_view pattern,
+                                    std::uint8_t mask = attribute::kDirectory) {
+  std::vector<DirectoryEntry> found;
+  FindCursor cursor;
+  DirectoryEntry entry;
+  for (FsOutcome outcome = fs.FindFirst(pattern, mask, cursor, entry); outcome == FsOutcome::kOk;
+       outcome = fs.FindNext(cursor, entry)) {
+    found.push_back(entry);
+  }
+  return found;
+}
+
+std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+std::string CurrentDirectory(FileSystem& fs, int drive = 3) {
+  std::string directory = "<none>";
+  fs.GetCurrentDirectory(drive, directory);
+  return directory;
+}
+
+// Everything the file holds, read through the file system.
+std::string ReadWhole(FileSystem& fs, std::string_view full_name) {
+  FileHandle handle;
+  if (fs.Open(full_name, OpenAccess::kReadOnly, handle) != FsOutcome::kOk) return "<no open>";
+  std::string content;
+  std::uint8_t buffer[256];
+  std::size_t got = 0;
+  while (fs.ReadAt(handle, content.size(), buffer, got) == FsOutcome::kOk && got > 0) {
+    content.append(reinterpret_cast<char*>(buffer), got);
+  }
+  fs.Close(handle);
+  return content;
+}
+
+TEST(HostFileSystemDrives, DriveCIsTheStartDirectoryWithoutItsVariable) {
+  TempTree tree;
+  tree.Write("GAME.NES", "g");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  EXPECT_EQ(fs.CurrentDrive(), 'C');
+  std::string directory = "x";
+  EXPECT_EQ(fs.GetCurrentDirectory(3, directory), FsOutcome::kOk);
+  EXPECT_EQ(directory, "");
+  EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "g");
+  for (int drive : {0, 1, 4, 26, 27}) {
+    EXPECT_EQ(fs.GetCurrentDirectory(drive, directory), FsOutcome::kNoSuchDrive) << drive;
+  }
+}
+
+TEST(HostFileSystemDrives, VariablesMapLettersOntoDirectories) {
+  TempTree tree;
+  tree.Write("c/WHICH.TXT", "c");
+  tree.Write("d/WHICH.TXT", "d");
+  tree.Write("start/rel/WHICH.TXT", "relative");
+  HostFileSystem fs(FakeEnvironment({{"MARVOC_DRIVE_C", tree.Path("c")},
+                                     {"MARVOC_DRIVE_D", tree.Path("d") + "/"},
+                                     {"MARVOC_DRIVE_Z", "rel"},
+                                     {"MARVOC_DRIVE_Q", ""}}),
+                    tree.Path("start"));
+  EXPECT_EQ(ReadWhole(fs, "C:\\WHICH.TXT"), "c");
+  EXPECT_EQ(ReadWhole(fs, "D:/WHICH.TXT"), "d");
+  EXPECT_EQ(ReadWhole(fs, "Z:\\WHICH.TXT"), "relative");
+  DirectoryEntry entry;
+  FindCursor cursor;
+  FileHandle handle;
+  for (const char* missing : {"Q:\\WHICH.TXT", "E:\\WHICH.TXT"}) {
+    EXPECT_EQ(fs.Open(missing, OpenAccess::kReadOnly, handle), FsOutcome::kNoSuchDrive);
+    EXPECT_EQ(fs.FindFirst(missing, 0, cursor, entry), FsOutcome::kNoSuchDrive);
+  }
+  EXPECT_EQ(fs.SetCurrentDirectory("E:"), FsOutcome::kNoSuchDrive);
+}
+
+TEST(HostFileSystemDrives, AVariableNamingAMissingDirectoryIsNoDriveUntilItExists) {
+  TempTree tree;
+  HostFileSystem fs(FakeEnvironment({{"MARVOC_DRIVE_C", tree.Path("gone")},
+                                     {"MARVOC_DRIVE_E", tree.Path("later")}}),
+                    tree.root());
+  std::string directory;
+  FreeSpace space;
+  FindCursor cursor;
+  DirectoryEntry entry;
+  EXPECT_EQ(fs.GetCurrentDirectory(3, directory), FsOutcome::kNoSuchDrive);
+  EXPECT_EQ(fs.SetCurrentDirectory("C:"), FsOutcome::kNoSuchDrive);
+  EXPECT_EQ(fs.GetFreeSpace(5, space), FsOutcome::kNoSuchDrive);
+  EXPECT_EQ(fs.FindFirst("E:\\*.*", kAll, cursor, entry), FsOutcome::kNoSuchDrive);
+  tree.Write("later/X.NES", "x");
+  EXPECT_EQ(fs.GetCurrentDirectory(5, directory), FsOutcome::kOk);
+  EXPECT_EQ(Names(FindAll(fs, "E:\\*.*")), std::vector<std::string>{"X.NES"});
+}
+
+class HostFileSystemTree : public ::testing::Test {
+ protected:
+  HostFileSystemTree() {
+    tree_.MakeDirectory("drive/roms/nes");
+    tree_.MakeDirectory("drive/Legend Games");
+    tree_.Write("drive/file.txt", "file");
+    tree_.Write("secret.txt", "above the root");
+    tree_.MakeDirectory("other/sub");
+  }
+  HostFileSystem MakeFs() {
+    return HostFileSystem(FakeEnvironment({{"MARVOC_DRIVE_C", tree_.Path("drive")},
+                                           {"MARVOC_DRIVE_D", tree_.Path("other")}}),
+                          tree_.root());
+  }
+  TempTree tree_;
+};
+
+TEST_F(HostFileSystemTree, SetCurrentDirectoryAcceptsTheUsualForms) {
+  HostFileSystem fs = MakeFs();
+  struct Step {
+    const char* path;
+    FsOutcome outcome;
+    const char* current_after;
+  };
+  const Step steps[] = {
+      {"C:", FsOutcome::kOk, ""},
+      {"", FsOutcome::kOk, ""},
+      {"c:\\roms", FsOutcome::kOk, "ROMS"},
+      {"nes", FsOutcome::kOk, "ROMS\\NES"},
+      {"..", FsOutcome::kOk, "ROMS"},
+      {"C:", FsOutcome::kOk, "ROMS"},
+      {"C:/roms/./NES/", FsOutcome::kOk, "ROMS\\NES"},
+      {"\\", FsOutcome::kOk, ""},
+      {"..", FsOutcome::kPathNotFound, ""},
+      {"C:\\ROMS\\..\\..", FsOutcome::kPathNotFound, ""},
+      {"\\ROMS\\NOPE\\..", FsOutcome::kPathNotFound, ""},
+      {"\\MISSING", FsOutcome::kPathNotFound, ""},
+      {"\\FILE.TXT", FsOutcome::kPathNotFound, ""},
+      {"Legend Games", FsOutcome::kPathNotFound, ""},  // only the short name is known
+      {"legend~1", FsOutcome::kOk, "LEGEND~1"},
+      {"\\ROMS\\\\NES", FsOutcome::kOk, "ROMS\\NES"},
+      {"..\\..\\..", FsOutcome::kPathNotFound, "ROMS\\NES"},
+      {"*", FsOutcome::kPathNotFound, "ROMS\\NES"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(fs.SetCurrentDirectory(step.path), step.outcome) << step.path;
+    EXPECT_EQ(CurrentDirectory(fs), step.current_after) << step.path;
+  }
+}
+
+TEST_F(HostFileSystemTree, SetCurrentDirectoryOnAnotherDriveLeavesTheCurrentDriveAlone) {
+  HostFileSystem fs = MakeFs();
+  ASSERT_EQ(fs.SetCurrentDirectory("C:\\ROMS"), FsOutcome::kOk);
+  EXPECT_EQ(fs.SetCurrentDirectory("d:sub"), FsOutcome::kOk);
+  EXPECT_EQ(fs.CurrentDrive(), 'C');
+  EXPECT_EQ(CurrentDirectory(fs, 4), "SUB");
+  EXPECT_EQ(CurrentDirectory(fs, 3), "ROMS");
+  EXPECT_EQ(fs.SetCurrentDirectory("Q:\\"), FsOutcome::kNoSuchDrive);
+}
+
+TEST_F(HostFileSystemTree, NoNameReachesAboveTheRoot) {
+  HostFileSystem fs = MakeFs();
+  FileHandle handle;
+  FindCursor cursor;
+  DirectoryEntry entry;
+  for (const char* name : {"C:\\..\\SECRET.TXT", "C:\\ROMS\\..\\..\\SECRET.TXT",
+                           "C:\\.\\FILE.TXT", "C:\\\\FILE.TXT"}) {
+    EXPECT_EQ(fs.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound) << name;
+    EXPECT_EQ(fs.FindFirst(name, kAll, cursor, entry), FsOutcome::kPathNotFound) << name;
+    EXPECT_EQ(fs.Create(name), FsOutcome::kPathNotFound) << name;
+  }
+  EXPECT_EQ(fs.Open("C:\\..", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Delete("C:\\.."), FsOutcome::kFileNotFound);
+  EXPECT_TRUE(tree_.Exists("secret.txt"));
+}
+
+// Symbolic links inside a drive count only when they lead to a place inside its root; every
+// other link is a system entry: not listed, not opened, not entered, not created over, not
+// deleted.
+TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
+  TempTree tree;
+  tree.Write("drive/roms/GAME.NES", "inside");
+  tree.Write("outside/GAME.NES", "outside");
+  tree.Link("drive/OUT.NES", "../outside/GAME.NES");
+  tree.Link("drive/OUTDIR", "../outside");
+  tree.Link("drive/ABS", tree.Path("outside"));
+  tree.Link("drive/DANGLE.NES", "missing");
+  tree.Link("drive/IN.NES", "roms/GAME.NES");
+  tree.Link("drive/INDIR", tree.Path("drive/roms"));
+  tree.Link("drive/roms/UP", "..");
+  tree.Link("drive/roms/UPUP", "../..");
+  tree.Link("linked-root", "drive");
+  for (const std::string& root : {tree.Path("drive"), tree.Path("linked-root")}) {
+    SCOPED_TRACE(root);
+    HostFileSystem fs(FakeEnvironment({{"MARVOC_DRIVE_C", root}}), tree.root());
+    EXPECT_EQ(FindAll(fs, "C:\\*.*", kAll),
+              (std::vector<DirectoryEntry>{{"ABS", attribute::kSystem},
+                                           {"DANGLE.NES", attribute::kSystem},
+                                           {"IN.NES", attribute::kArchive},
+                                           {"INDIR", attribute::kDirectory},
+                                           {"OUT.NES", attribute::kSystem},
+                                           {"OUTDIR", attribute::kSystem},
+                                           {"ROMS", attribute::kDirectory}}));
+    EXPECT_EQ(Names(FindAll(fs, "C:\\*.NES")), std::vector<std::string>{"IN.NES"});
+    EXPECT_EQ(ReadWhole(fs, "C:\\IN.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\INDIR\\GAME.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\ROMS\\UP\\ROMS\\GAME.NES"), "inside");
+
+    FileHandle handle;
+    FindCursor cursor;
+    DirectoryEntry entry;
+    for (OpenAccess access : {OpenAccess::kReadWrite, OpenAccess::kReadOnly}) {
+      EXPECT_EQ(fs.Open("C:\\OUT.NES", access, handle), FsOutcome::kAccessDenied);
+    }
+    EXPECT_EQ(fs.Create("C:\\OUT.NES"), FsOutcome::kAccessDenied);
+    EXPECT_EQ(fs.Delete("C:\\OUT.NES"), FsOutcome::kFileNotFound);
+    for (const char* outside : {"C:\\OUTDIR\\GAME.NES", "C:\\ABS\\GAME.NES",
+                                "C:\\ROMS\\UPUP\\OUTSIDE\\GAME.NES"}) {
+      EXPECT_EQ(fs.Open(outside, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound)
+          << outside;
+      EXPECT_EQ(fs.FindFirst(outside, kAll, cursor, entry), FsOutcome::kPathNotFound) << outside;
+      EXPECT_EQ(fs.Create(outside), FsOutcome::kPathNotFound) << outside;
+      EXPECT_EQ(fs.Delete(outside), FsOutcome::kPathNotFound) << outside;
+    }
+    for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES"}) {
+      EXPECT_EQ(fs.SetCurrentDirectory(outside), FsOutcome::kPathNotFound) << outside;
+    }
+    EXPECT_EQ(CurrentDirectory(fs), "");
+    EXPECT_EQ(fs.SetCurrentDirectory("INDIR"), FsOutcome::kOk);
+    EXPECT_EQ(fs.SetCurrentDirectory("\\ROMS\\UP"), FsOutcome::kOk);
+    EXPECT_EQ(CurrentDirectory(fs), "ROMS\\UP");
+  }
+  HostFileSystem outside(FakeEnvironment({{"MARVOC_DRIVE_C", tree.Path("outside")}}), tree.root());
+  EXPECT_EQ(ReadWhole(outside, "C:\\GAME.NES"), "outside");  // untouched
+  EXPECT_TRUE(tree.Exists("drive/OUT.NES"));
+  EXPECT_FALSE(tree.Exists("outside/OUT.NES"));
+}
+
+TEST_F(HostFileSystemTree, SearchPermissionIsNeededToEnterADirectory) {
+  if (RunningPrivileged()) GTEST_SKIP() << "a privileged user may search any directory";
+  HostFileSystem fs = MakeFs();
+  chmod(tree_.Path("drive/roms").c_str(), 0600);
+  EXPECT_EQ(fs.SetCurrentDirectory("\\ROMS"), FsOutcome::kAccessDenied);
+  chmod(tree_.Path("drive/roms").c_str(), 0000);
+  FindCursor cursor;
+  DirectoryEntry entry;
+  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\*.*", kAll, cursor, entry), FsOutcome::kAccessDenied);
+  EXPECT_EQ(CurrentDirectory(fs), "");
+}
+
+TEST(HostFileSystemNames, LongAndOddHostNamesAreListedAndOpenedByTheirAliases) {
+  TempTree tree;
+  const std::vector<std::string> host_names = {
+      "Legend of Zelda, The (USA).nes", "Super Mario Bros. (World).nes", "contra.nes",
+      "Mixed.Nes", "my game.nes", "a.b.c.nes", "caf\xC3\xA9.nes", "METROID.NES", "metroid.nes",
+      "Excitebike (JU) [!].nes"};
+  for (const std::string& name : host_names) tree.Write(name, name);
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+
+  std::vector<DirectoryEntry> listed = FindAll(fs, "C:\\*.NES");
+  // Host-name (byte) order; the plain upper-case name wins over its lower-case twin.
+  EXPECT_EQ(Names(listed),
+            (std::vector<std::string>{"EXCITE~1.NES", "LEGEND~1.NES", "METROID.NES",
+                                      "MIXED.NES", "SUPERM~1.NES", "ABC~1.NES", "CAF~1.NES",
+                                      "CONTRA.NES", "METROI~1.NES", "MYGAME~1.NES"}));
+  for (const DirectoryEntry& entry : listed) EXPECT_EQ(entry.attributes, attribute::kArchive);
+
+  EXPECT_EQ(ReadWhole(fs, "C:\\LEGEND~1.NES"), "Legend of Zelda, The (USA).nes");
+  EXPECT_EQ(ReadWhole(fs, "C:\\SUPERM~1.NES"), "Super Mario Bros. (World).nes");
+  EXPECT_EQ(ReadWhole(fs, "C:\\MIXED.NES"), "Mixed.Nes");
+  EXPECT_EQ(ReadWhole(fs, "C:/CONTRA.NES"), "contra.nes");
+  EXPECT_EQ(ReadWhole(fs, "C:\\METROID.NES"), "METROID.NES");
+  EXPECT_EQ(ReadWhole(fs, "C:\\METROI~1.NES"), "metroid.nes");
+  EXPECT_EQ(ReadWhole(fs, "C:\\CAF~1.NES"), "caf\xC3\xA9.nes");
+  FileHandle handle;
+  EXPECT_EQ(fs.Open("C:\\contra.nes", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound)
+      << "names arrive upper-cased; the host name itself is not a key";
+}
+
+TEST(HostFileSystemNames, HundredsOfNamesSharingAPrefixStayDistinctAndStable) {
+  TempTree tree;
+  for (int i = 0; i < 400; ++i) {
+    std::string name = "Super Mario Bros. (Hack " + std::to_string(i) + ").nes";
+    tree.Write(name, name);
+  }
+  std::vector<DirectoryEntry> first;
+  {
+    HostFileSystem fs(FakeEnvironment({}), tree.root());
+    first = FindAll(fs, "C:\\*.*");
+  }
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  std::vector<DirectoryEntry> second = FindAll(fs, "C:\\*.*");
+  EXPECT_EQ(first, second);
+  std::vector<std::string> names = Names(second);
+  ASSERT_EQ(names.size(), 400u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 400u);
+
+  // Host-name order: "(Hack 0)", "(Hack 1)", "(Hack 10)", "(Hack 100)", ...
+  std::vector<std::string> host_names;
+  for (int i = 0; i < 400; ++i) {
+    host_names.push_back("Super Mario Bros. (Hack " + std::to_string(i) + ").nes");
+  }
+  std::sort(host_names.begin(), host_names.end());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(ReadWhole(fs, "C:\\" + names[i]), host_names[i]) << names[i];
+  }
+}
+
+TEST(HostFileSystemEntries, AttributesFollowTheHostFile) {
+  TempTree tree;
+  tree.MakeDirectory("ROMS");
+  tree.MakeDirectory("LOCKED");
+  chmod(tree.Path("LOCKED").c_str(), 0555);
+  tree.Write("PLAIN.NES", "p");
+  tree.Write("RDONLY.NES", "r");
+  chmod(tree.Path("RDONLY.NES").c_str(), 0444);
+  tree.Write(".hidden.nes", "h");
+  ASSERT_EQ(mkfifo(tree.Path("PIPE.NES").c_str(), 0644), 0);
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+
+  std::vector<DirectoryEntry> everything = FindAll(fs, "C:\\*.*", kAll);
+  EXPECT_EQ(everything, (std::vector<DirectoryEntry>{
+                            {"HIDDEN~1.NES", attribute::kHidden | attribute::kArchive},
+                            {"LOCKED", attribute::kDirectory | attribute::kReadOnly},
+                            {"PIPE.NES", attribute::kSystem},
+                            {"PLAIN.NES", attribute::kArchive},
+                            {"RDONLY.NES", attribute::kArchive | attribute::kReadOnly},
+                            {"ROMS", attribute::kDirectory},
+                        }));
+  // Without the bits in the mask, hidden, system and directory entries stay out.
+  EXPECT_EQ(Names(FindAll(fs, "C:\\*.*", 0)),
+            (std::vector<std::string>{"PLAIN.NES", "RDONLY.NES"}));
+  EXPECT_EQ(Names(FindAll(fs, "C:\\*.NES", attribute::kDirectory)),
+            (std::vector<std::string>{"PLAIN.NES", "RDONLY.NES"}));
+}
+
+TEST(HostFileSystemEntries, SubdirectoriesDeliverTheirOwnEntriesTheRootDoesNot) {
+  TempTree tree;
+  tree.Write("ROMS/GAME.NES", "g");
+  tree.MakeDirectory("ROMS/MORE");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  EXPECT_EQ(FindAll(fs, "C:\\ROMS\\*.*"),
+            (std::vector<DirectoryEntry>{{".", attribute::kDirectory},
+                                         {"..", attribute::kDirectory},
+                                         {"GAME.NES", attribute::kArchive},
+                                         {"MORE", attribute::kDirectory}}));
+  EXPECT_EQ(Names(FindAll(fs, "C:\\ROMS\\*.*", 0)), std::vector<std::string>{"GAME.NES"});
+  EXPECT_EQ(Names(FindAll(fs, "C:\\ROMS\\*.NES")), std::vector<std::string>{"GAME.NES"});
+  EXPECT_EQ(Names(FindAll(fs, "C:\\*.*")), std::vector<std::string>{"ROMS"});
+  ASSERT_EQ(fs.SetCurrentDirectory("ROMS"), FsOutcome::kOk);
+  EXPECT_EQ(Names(FindAll(fs, "C:*.NES")), std::vector<std::string>{"GAME.NES"});
+}
+
+TEST(HostFileSystemEntries, FindFirstTellsMissingPathsFromEmptyResults) {
+  TempTree tree;
+  tree.Write("ROMS/GAME.NES", "g");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  FindCursor cursor;
+  DirectoryEntry entry;
+  EXPECT_EQ(fs.FindFirst("C:\\NOPE\\*.*", kAll, cursor, entry), FsOutcome::kPathNotFound);
+  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\GAME.NES\\*.*", kAll, cursor, entry),
+            FsOutcome::kPathNotFound);
+  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\*.SMC", kAll, cursor, entry), FsOutcome::kNoMoreEntries);
+  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\", kAll, cursor, entry), FsOutcome::kNoMoreEntries);
+  ASSERT_EQ(fs.FindFirst("C:\\ROMS\\GAME.NES", kAll, cursor, entry), FsOutcome::kOk);
+  EXPECT_EQ(fs.FindNext(cursor, entry), FsOutcome::kNoMoreEntries);
+  EXPECT_EQ(fs.FindNext(cursor, entry), FsOutcome::kNoMoreEntries);
+}
+
+TEST(HostFileSystemSpace, FreeSpaceIsTheUsersBytesInUnitsOf32K) {
+  TempTree tree;
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  FreeSpace space;
+  ASSERT_EQ(fs.GetFreeSpace(3, space), FsOutcome::kOk);
+  EXPECT_EQ(space.sectors_per_unit, 64);
+  EXPECT_EQ(space.bytes_per_sector, 512);
+  struct statvfs status;
+  ASSERT_EQ(statvfs(tree.root().c_str(), &status), 0);
+  std::uint64_t expected =
+      std::min<std::uint64_t>(std::uint64_t{status.f_bavail} * status.f_frsize / 32768, 65535);
+  // Other processes may use the disk meanwhile: allow a little movement.
+  EXPECT_NEAR(static_cast<double>(space.free_units), static_cast<double>(expected), 64.0);
+  EXPECT_EQ(fs.GetFreeSpace(4, space), FsOutcome::kNoSuchDrive);
+}
+
+TEST(HostFileSystemFiles, OpenRefusesWhatIsNoOrdinaryFile) {
+  TempTree tree;
+  tree.MakeDirectory("ROMS");
+  tree.Write("RDONLY.NES", "r");
+  chmod(tree.Path("RDONLY.NES").c_str(), 0444);
+  ASSERT_EQ(mkfifo(tree.Path("PIPE.NES").c_str(), 0644), 0);
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  FileHandle handle;
+  EXPECT_EQ(fs.Open("C:\\ROMS", OpenAccess::kReadOnly, handle), FsOutcome::kIsDirectory);
+  for (OpenAccess access : {OpenAccess::kReadOnly, OpenAccess::kWriteOnly}) {
+    EXPECT_EQ(fs.Open("C:\\PIPE.NES", access, handle), FsOutcome::kAccessDenied);
+  }
+  EXPECT_EQ(fs.Open("C:\\MISSING.NES", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Open("C:\\NOPE\\X.NES", OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound);
+  // A read-only file refuses write access but opens for reading.
+  EXPECT_EQ(fs.Open("C:\\RDONLY.NES", OpenAccess::kReadWrite, handle), FsOutcome::kAccessDenied);
+  EXPECT_EQ(fs.Open("C:\\RDONLY.NES", OpenAccess::kWriteOnly, handle), FsOutcome::kAccessDenied);
+  ASSERT_EQ(fs.Open("C:\\RDONLY.NES", OpenAccess::kReadOnly, handle), FsOutcome::kOk);
+  EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
+  EXPECT_EQ(fs.Close(handle), FsOutcome::kAccessDenied);
+}
+
+TEST(HostFileSystemFiles, CreateMakesAnEmptyFileUnderTheGivenName) {
+  TempTree tree;
+  tree.Write("game.nes", "keep me");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  EXPECT_EQ(fs.Create("C:\\NEW.NES"), FsOutcome::kOk);
+  struct stat status;
+  ASSERT_EQ(stat(tree.Path("NEW.NES").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(fs.Create("C:\\GAME.NES"), FsOutcome::kOk);  // exists as game.nes: left alone
+  EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "keep me");
+  EXPECT_FALSE(tree.Exists("GAME.NES"));
+  EXPECT_EQ(fs.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
+  EXPECT_EQ(fs.Create("C:\\*.NES"), FsOutcome::kAccessDenied);
+  EXPECT_FALSE(tree.Exists("*.NES"));
+}
+
+TEST(HostFileSystemFiles, ADotWithNoExtensionBehindItNamesTheBareName) {
+  TempTree tree;
+  tree.Write("game", "bare");
+  tree.MakeDirectory("roms");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  EXPECT_EQ(ReadWhole(fs, "C:\\GAME."), "bare");
+  EXPECT_EQ(fs.SetCurrentDirectory("C:\\ROMS."), FsOutcome::kOk);
+  EXPECT_EQ(fs.SetCurrentDirectory("..."), FsOutcome::kPathNotFound);  // never a step up
+  EXPECT_EQ(fs.Create("C:\\NEW."), FsOutcome::kOk);
+  EXPECT_TRUE(tree.Exists("NEW"));
+  EXPECT_FALSE(tree.Exists("NEW."));
+  EXPECT_EQ(fs.Delete("C:\\NEW."), FsOutcome::kOk);
+  EXPECT_FALSE(tree.Exists("NEW"));
+}
+
+TEST(HostFileSystemFiles, DeleteRemovesOrdinaryFilesOnly) {
+  TempTree tree;
+  tree.Write("Super Mario Bros. (World).nes", "long");
+  tree.Write("Super Mario Bros. (Japan).nes", "other");
+  tree.Write("RDONLY.NES", "r");
+  chmod(tree.Path("RDONLY.NES").c_str(), 0444);
+  tree.Write(".hidden", "h");
+  tree.MakeDirectory("ROMS");
+  ASSERT_EQ(mkfifo(tree.Path("PIPE").c_str(), 0644), 0);
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  // (Japan) sorts first, so (World) is SUPERM~2.NES.
+  EXPECT_EQ(fs.Delete("C:\\SUPERM~2.NES"), FsOutcome::kOk);
+  EXPECT_FALSE(tree.Exists("Super Mario Bros. (World).nes"));
+  EXPECT_TRUE(tree.Exists("Super Mario Bros. (Japan).nes"));
+  EXPECT_EQ(fs.Delete("C:\\SUPERM~2.NES"), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Delete("C:\\ROMS"), FsOutcome::kAccessDenied);
+  EXPECT_EQ(fs.Delete("C:\\RDONLY.NES"), FsOutcome::kAccessDenied);
+  EXPECT_EQ(fs.Delete("C:\\PIPE"), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Delete("C:\\HIDDEN~1"), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Delete("C:\\NOPE\\X.NES"), FsOutcome::kPathNotFound);
+  for (const char* kept : {"RDONLY.NES", ".hidden", "ROMS", "PIPE"}) {
+    EXPECT_TRUE(tree.Exists(kept)) << kept;
+  }
+}
+
+}  // namespace
+}  // namespace marvoc

@@ -1,0 +1,170 @@
+#include "ports/screen_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/screen_text.h"
+
+namespace marvoc {
+namespace {
+
+void WriteAll(ScreenModel& screen, std::string_view text) {
+  for (const char c : text) screen.Write(static_cast<std::uint8_t>(c));
+}
+
+TEST(ScreenModel, StartsBlankWithCursorHome) {
+  ScreenModel screen;
+  for (int r = 1; r <= ScreenModel::kRows; ++r) EXPECT_EQ(screen.RowBytes(r), std::string(80, ' '));
+  EXPECT_EQ(screen.row(), 1);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_FALSE(screen.cursor_visible());
+}
+
+TEST(ScreenModel, HundredCharactersWrapAtColumnEighty) {
+  ScreenModel screen;
+  WriteAll(screen, std::string(80, 'a') + std::string(20, 'b'));
+  EXPECT_EQ(RowText(screen, 1), std::string(80, 'a'));
+  EXPECT_EQ(RowText(screen, 2), std::string(20, 'b'));
+  EXPECT_EQ(screen.row(), 2);
+  EXPECT_EQ(screen.column(), 21);
+}
+
+TEST(ScreenModel, EightyCharactersThenLineEndTakeOneRow) {
+  ScreenModel screen;
+  WriteAll(screen, std::string(80, 'a'));
+  EXPECT_EQ(screen.row(), 1);
+  EXPECT_EQ(screen.column(), 81);
+  screen.Write(13);
+  EXPECT_EQ(screen.row(), 2);
+  EXPECT_EQ(screen.column(), 1);
+  screen.Write('b');
+  EXPECT_EQ(RowText(screen, 2), "b");
+}
+
+TEST(ScreenModel, LineEndOnRow24ScrollsTextAreaAndLeavesRow25Blank) {
+  ScreenModel screen;
+  for (int r = 1; r <= 24; ++r) {
+    WriteAll(screen, "row " + std::to_string(r));
+    if (r < 24) screen.LineEnd();
+  }
+  screen.Write(10);
+  EXPECT_EQ(RowText(screen, 1), "row 2");
+  EXPECT_EQ(RowText(screen, 23), "row 24");
+  EXPECT_EQ(RowText(screen, 24), "");
+  EXPECT_EQ(RowText(screen, 25), "");
+  EXPECT_EQ(screen.row(), 24);
+  EXPECT_EQ(screen.column(), 1);
+}
+
+TEST(ScreenModel, ManyScrollsKeepRowOrderAndRow25Blank) {
+  ScreenModel screen;
+  for (int line = 1; line <= 1000; ++line) {
+    WriteAll(screen, "line " + std::to_string(line));
+    screen.LineEnd();
+  }
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(RowText(screen, r), "line " + std::to_string(977 + r));
+  EXPECT_EQ(RowText(screen, 24), "");
+  EXPECT_EQ(RowText(screen, 25), "");
+  // Wrapping off row 24 scrolls as well.
+  screen.MoveCursor(24, 80);
+  WriteAll(screen, "xy");
+  EXPECT_EQ(RowText(screen, 23), std::string(79, ' ') + "x");
+  EXPECT_EQ(RowText(screen, 24), "y");
+  EXPECT_EQ(RowText(screen, 25), "");
+}
+
+TEST(ScreenModel, CursorControlBytes) {
+  struct Case {
+    int row, column;
+    std::uint8_t byte;
+    int want_row, want_column;
+  };
+  const Case cases[] = {
+      {5, 10, 28, 5, 11}, {5, 80, 28, 6, 1},  {24, 80, 28, 24, 80}, {5, 81, 28, 6, 1},
+      {5, 10, 29, 5, 9},  {5, 1, 29, 4, 80},  {1, 1, 29, 1, 1},     {5, 81, 29, 5, 80},
+      {5, 10, 30, 4, 10}, {1, 10, 30, 1, 10}, {5, 10, 31, 6, 10},   {24, 10, 31, 24, 10},
+      {5, 10, 11, 1, 1},  {5, 10, 13, 6, 1},  {5, 81, 10, 6, 1},    {5, 10, 7, 5, 10},
+      {5, 1, 9, 5, 9},    {5, 8, 9, 5, 9},    {5, 9, 9, 5, 17},     {5, 80, 9, 5, 81},
+      {5, 81, 9, 6, 9},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen;
+    WriteAll(screen, std::string(80 * 6, '#'));
+    screen.MoveCursor(c.row, c.column);
+    const std::string before(screen.RowBytes(c.row));
+    screen.Write(c.byte);
+    EXPECT_EQ(screen.row(), c.want_row) << int(c.byte) << " from " << c.row << "," << c.column;
+    EXPECT_EQ(screen.column(), c.want_column)
+        << int(c.byte) << " from " << c.row << "," << c.column;
+    if (c.byte != 9) {
+      EXPECT_EQ(screen.RowBytes(c.row), before) << "byte " << int(c.byte) << " drew a cell";
+    }
+  }
+}
+
+TEST(ScreenModel, TabWritesAtLeastOneBlank) {
+  ScreenModel screen;
+  WriteAll(screen, std::string(80 * 2, '#'));
+  screen.MoveCursor(1, 8);
+  screen.Write(9);
+  EXPECT_EQ(RowText(screen, 1), std::string(7, '#') + " " + std::string(72, '#'));
+  screen.MoveCursor(2, 3);
+  screen.Write(9);
+  EXPECT_EQ(screen.RowBytes(2).substr(0, 10), "##      ##");
+}
+
+TEST(ScreenModel, BellCountsAndFormFeedClears) {
+  ScreenModel screen;
+  WriteAll(screen, "abc\a\a");
+  EXPECT_EQ(screen.bell_count(), 2u);
+  EXPECT_EQ(RowText(screen, 1), "abc");
+  screen.MoveCursor(25, 1);  // kept on row 24
+  EXPECT_EQ(screen.row(), 24);
+  WriteAll(screen, "z\f");
+  EXPECT_EQ(RowText(screen, 1), "");
+  EXPECT_EQ(RowText(screen, 24), "");
+  EXPECT_EQ(screen.row(), 1);
+  EXPECT_EQ(screen.column(), 1);
+}
+
+TEST(ScreenModel, OtherControlBytesAndAnyGlyphAreDrawn) {
+  ScreenModel screen;
+  const std::string drawn = {'\0', '\x01', '\x08', '\x1b', '\x1a', '\x7f', '\xff', '\x06'};
+  WriteAll(screen, drawn);
+  EXPECT_EQ(screen.RowBytes(1).substr(0, drawn.size()), drawn);
+  for (const std::uint8_t acting : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) {
+    screen.WriteGlyph(acting);
+  }
+  EXPECT_EQ(screen.RowBytes(1).substr(drawn.size(), 10), "\a\t\n\v\f\r\x1c\x1d\x1e\x1f");
+  EXPECT_EQ(screen.bell_count(), 0u);
+  EXPECT_EQ(screen.column(), static_cast<int>(drawn.size()) + 11);
+}
+
+TEST(ScreenModel, ChangeCountGoesUpOnEveryChange) {
+  ScreenModel screen;
+  std::uint64_t last = screen.change_count();
+  auto changed = [&] {
+    const bool up = screen.change_count() > last;
+    last = screen.change_count();
+    return up;
+  };
+  screen.Write('a');
+  EXPECT_TRUE(changed());
+  screen.Write(28);
+  EXPECT_TRUE(changed());
+  screen.LineEnd();
+  EXPECT_TRUE(changed());
+  screen.set_cursor_visible(true);
+  EXPECT_TRUE(changed());
+  screen.Bell();
+  EXPECT_TRUE(changed());
+  screen.MoveCursor(3, 3);
+  EXPECT_TRUE(changed());
+  screen.Clear();
+  EXPECT_TRUE(changed());
+  EXPECT_FALSE(changed());
+}
+
+}  // namespace
+}  // namespace marvoc

@@ -1,0 +1,100 @@
+#include "terminal/fd_byte_sink.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace marvoc {
+namespace {
+
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    read_end = fds[0];
+    write_end = fds[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read_end >= 0) ::close(read_end);
+    read_end = -1;
+  }
+  void CloseWrite() {
+    if (write_end >= 0) ::close(write_end);
+    write_end = -1;
+  }
+  // Everything until the write end is closed.
+  std::string ReadAll() const {
+    std::string all;
+    char chunk[8192];
+    ssize_t n;
+    while ((n = ::read(read_end, chunk, sizeof chunk)) > 0) all.append(chunk, n);
+    return all;
+  }
+  int read_end = -1;
+  int write_end = -1;
+};
+
+TEST(FdByteSink, BuffersUntilFlushThenWritesInOrder) {
+  Pipe pipe;
+  FdByteSink sink(pipe.write_end, 16);
+  sink.Write("abc");
+  ::fcntl(pipe.read_end, F_SETFL, O_NONBLOCK);
+  char probe;
+  EXPECT_EQ(::read(pipe.read_end, &probe, 1), -1);  // still buffered
+  sink.Write("defghijklmnopqrstu");                 // more than the buffer holds
+  sink.Write("v");
+  sink.Flush();
+  ::fcntl(pipe.read_end, F_SETFL, 0);
+  pipe.CloseWrite();
+  EXPECT_EQ(pipe.ReadAll(), "abcdefghijklmnopqrstuv");
+  EXPECT_FALSE(sink.failed());
+}
+
+TEST(FdByteSink, LargeOutputThroughASlowNonBlockingPipe) {
+  // Far more than a pipe holds: the writes come back partial or with EAGAIN and are retried.
+  Pipe pipe;
+  ::fcntl(pipe.write_end, F_SETFL, O_NONBLOCK);
+  std::string expected;
+  for (int i = 0; i < 200000; ++i) expected += std::to_string(i) + "\r\n";
+  std::string received;
+  std::thread reader([&] { received = pipe.ReadAll(); });
+  {
+    FdByteSink sink(pipe.write_end);
+    for (std::size_t at = 0; at < expected.size(); at += 7) {
+      sink.Write(std::string_view(expected).substr(at, 7));
+    }
+    sink.Write(std::string(300000, 'z'));
+    expected += std::string(300000, 'z');
+  }  // the destructor flushes
+  pipe.CloseWrite();
+  reader.join();
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+}
+
+TEST(FdByteSink, ClosedReaderDropsOutputWithoutFailingThePrint) {
+  Pipe pipe;
+  pipe.CloseRead();
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  FdByteSink sink(pipe.write_end, 8);
+  sink.Write("0123456789");
+  sink.Flush();
+  EXPECT_TRUE(sink.failed());
+  sink.Write("more");
+  sink.Flush();
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+}  // namespace
+}  // namespace marvoc

@@ -1,0 +1,235 @@
+#include "terminal/terminal_display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ports/screen_model.h"
+#include "terminal/fake_terminal.h"
+#include "terminal/terminal_glyphs.h"
+
+namespace marvoc {
+namespace {
+
+using testing::FakeTerminal;
+
+void WriteText(ScreenModel& screen, std::string_view text) {
+  for (char c : text) screen.Write(static_cast<std::uint8_t>(c));
+}
+
+// What the model's row should look like on the terminal, in its first `columns` cells.
+std::string ExpectedRow(const ScreenModel& screen, int row, int columns) {
+  std::string s;
+  for (int c = 1; c <= columns; ++c) s += Cp437GlyphUtf8(screen.At(row, c));
+  return s;
+}
+
+void ExpectTerminalShows(const FakeTerminal& term, const ScreenModel& screen, int rows,
+                         int columns) {
+  for (int r = 1; r <= rows; ++r) {
+    EXPECT_EQ(term.Row(r, columns), ExpectedRow(screen, r, columns)) << "row " << r;
+  }
+  EXPECT_EQ(term.writes_outside, 0);
+}
+
+int CountGlyphs(std::string_view frame) {
+  // Every byte that is neither part of an escape sequence nor a UTF-8 continuation.
+  int n = 0;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const auto c = static_cast<unsigned char>(frame[i]);
+    if (c == 0x1B) {
+      while (i < frame.size() && !(frame[i] >= 0x40 && frame[i] <= 0x7E && frame[i] != '[')) ++i;
+      continue;
+    }
+    if ((c & 0xC0) != 0x80 && c != 7) ++n;
+  }
+  return n;
+}
+
+TEST(TerminalDisplay, FirstFrameClearsAndDrawsTheWholeScreenInGreyOnBlack) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  WriteText(screen, "Hello\r");
+  screen.WriteGlyph(1);
+  screen.WriteGlyph(176);
+  screen.WriteGlyph(219);
+  screen.WriteGlyph(227);
+  display.Present(screen);
+
+  ASSERT_EQ(term.frames.size(), 1u);
+  EXPECT_EQ(term.clears, 1);
+  EXPECT_EQ(term.colours, "0;37;40");
+  EXPECT_EQ(CountGlyphs(term.frames[0]), 80 * 25);
+  ExpectTerminalShows(term, screen, 25, 80);
+  EXPECT_EQ(term.Row(2, 4), "☺░█π");
+  EXPECT_FALSE(term.cursor_shown);
+  EXPECT_EQ(term.cursor_row, 2);
+  EXPECT_EQ(term.cursor_column, 5);
+}
+
+TEST(TerminalDisplay, LaterFramesWriteOnlyTheChangedCells) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  WriteText(screen, "abcdefghij");
+  display.Present(screen);
+
+  // Nothing changed: nothing written.
+  display.Present(screen);
+  EXPECT_EQ(term.frames.size(), 1u);
+
+  screen.MoveCursor(3, 5);
+  WriteText(screen, "X");
+  screen.MoveCursor(3, 60);
+  WriteText(screen, "Y");
+  screen.MoveCursor(1, 3);
+  WriteText(screen, "C");  // the same byte as before: not a change
+  display.Present(screen);
+  ASSERT_EQ(term.frames.size(), 2u);
+  EXPECT_EQ(term.clears, 1);
+  EXPECT_EQ(CountGlyphs(term.frames[1]), 2 + 1);  // X, Y, and c -> C
+  ExpectTerminalShows(term, screen, 25, 80);
+
+  // A scroll changes every text row, and the frame redraws them without clearing.
+  screen.MoveCursor(24, 1);
+  screen.LineEnd();
+  display.Present(screen);
+  EXPECT_EQ(term.clears, 1);
+  ExpectTerminalShows(term, screen, 25, 80);
+}
+
+TEST(TerminalDisplay, CursorShownOnlyWhileTheModelShowsIt) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  display.Present(screen);
+  EXPECT_FALSE(term.cursor_shown);
+
+  WriteText(screen, "? ");
+  screen.set_cursor_visible(true);
+  display.Present(screen);
+  EXPECT_TRUE(term.cursor_shown);
+  EXPECT_EQ(term.cursor_row, 1);
+  EXPECT_EQ(term.cursor_column, 3);
+
+  // Column 81, the pending wrap, is shown on column 80.
+  screen.MoveCursor(5, 81);
+  display.Present(screen);
+  EXPECT_EQ(term.cursor_row, 5);
+  EXPECT_EQ(term.cursor_column, 80);
+
+  // Hidden again, the cursor still stands at the model's cursor (where the run leaves it).
+  screen.set_cursor_visible(false);
+  screen.MoveCursor(7, 1);
+  display.Present(screen);
+  EXPECT_FALSE(term.cursor_shown);
+  EXPECT_EQ(term.cursor_row, 7);
+  EXPECT_EQ(term.cursor_column, 1);
+}
+
+TEST(TerminalDisplay, RingsOncePerFrameWithNewBells) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  display.Present(screen);
+  screen.Bell();
+  display.Present(screen);
+  EXPECT_EQ(term.bells, 1);
+  WriteText(screen, "a");
+  display.Present(screen);
+  EXPECT_EQ(term.bells, 1);
+  screen.Write(7);
+  screen.Write(7);
+  display.Present(screen);
+  EXPECT_EQ(term.bells, 2);
+}
+
+TEST(TerminalDisplay, SmallTerminalShowsWhatFitsAndAResizeRedrawsAll) {
+  FakeTerminal term(10, 40);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  for (int i = 0; i < 20; ++i) {
+    WriteText(screen, std::string(79, static_cast<char>('A' + i)) + "|\r");
+  }
+  screen.set_cursor_visible(true);
+  display.Present(screen);
+  ExpectTerminalShows(term, screen, 10, 40);
+  // The cursor (row 21) is off the terminal: hidden, and parked within it.
+  EXPECT_FALSE(term.cursor_shown);
+  EXPECT_LE(term.cursor_row, 10);
+
+  WriteText(screen, "more");
+  display.Present(screen);
+  ExpectTerminalShows(term, screen, 10, 40);
+
+  // Bigger than 80x25: the screen sits in the top-left corner, all of it, cursor shown.
+  term.Resize(30, 100);
+  display.Present(screen);
+  EXPECT_EQ(term.clears, 2);
+  ExpectTerminalShows(term, screen, 25, 80);
+  EXPECT_EQ(term.Row(1, 100).substr(80), std::string(20, ' '));
+  EXPECT_EQ(term.Row(26, 80), std::string(80, ' '));
+  EXPECT_TRUE(term.cursor_shown);
+  EXPECT_EQ(term.cursor_row, screen.row());
+  EXPECT_EQ(term.cursor_column, screen.column());
+}
+
+TEST(TerminalDisplay, RedrawAfterResizeUsesTheLastFrame) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  WriteText(screen, "Load which file?\r? ab");
+  screen.set_cursor_visible(true);
+  display.Present(screen);
+
+  display.RedrawIfResized();  // no resize: nothing
+  EXPECT_EQ(term.frames.size(), 1u);
+
+  term.Resize(25, 80);
+  display.RedrawIfResized();
+  ASSERT_EQ(term.frames.size(), 2u);
+  ExpectTerminalShows(term, screen, 25, 80);
+  EXPECT_TRUE(term.cursor_shown);
+  EXPECT_EQ(term.cursor_column, 5);
+}
+
+TEST(TerminalDisplay, TickDrawsAtABoundedRate) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  term.now_nanos = 1'000'000'000;
+  auto tick_many = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      WriteText(screen, "line\r");
+      display.Tick(screen);
+    }
+  };
+  tick_many(TerminalDisplay::kTicksPerClockCheck - 1);
+  EXPECT_TRUE(term.frames.empty());  // the clock is not even looked at yet
+  tick_many(1);
+  EXPECT_EQ(term.frames.size(), 1u);
+
+  // Within the frame interval, however many ticks: no frame.
+  tick_many(1000);
+  EXPECT_EQ(term.frames.size(), 1u);
+  term.now_nanos += TerminalDisplay::kFrameIntervalNanos;
+  tick_many(TerminalDisplay::kTicksPerClockCheck);
+  EXPECT_EQ(term.frames.size(), 2u);
+
+  // Present always draws what is pending.
+  WriteText(screen, "last");
+  display.Present(screen);
+  EXPECT_EQ(term.frames.size(), 3u);
+  ExpectTerminalShows(term, screen, 25, 80);
+}
+
+}  // namespace
+}  // namespace marvoc
