@@ -1,10 +1,15 @@
 # marvoc: `make run` builds and starts the program on the shipped examples,
-# `make test` builds and runs every test (plain and sanitizer builds), `make bench` prints figures.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+# `make test` builds and runs every test (plain, sanitizer and clang builds), `make bench` prints
+# figures, `make fuzz` fuzzes every fuzz target for FUZZ_SECONDS each.
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+CLANG_BUILD ?= build-clang
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build build-asan run test test-plain test-asan bench clean
+.PHONY: all setup build build-asan build-clang run test test-plain test-asan test-clang bench fuzz \
+        clean
 
 all: build
 
@@ -19,10 +24,16 @@ build-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMARVOC_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The same program and tests built with clang (one that has std::source_location).
+build-clang: setup
+	cxx=$$(bash scripts/setup-clang.sh) && \
+	  cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
 run: build
 	MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc
 
-test: test-plain test-asan
+test: test-plain test-asan test-clang
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -31,8 +42,19 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+test-clang: build-clang
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+
 bench: build
 	bash bench/run.sh $(BUILD)
 
+# libFuzzer builds of the fuzz targets (clang, both sanitizers), each fuzzed for FUZZ_SECONDS.
+fuzz: setup
+	cxx=$$(bash scripts/setup-clang.sh --fuzzer) && \
+	  cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DMARVOC_FUZZ=ON \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)
