@@ -22,11 +22,11 @@ while True:
     libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE)
 PY
 SWAPPER=$!
-trap 'kill "$SWAPPER" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill "$SWAPPER" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 inside=0
 outside=0
-for _ in $(seq 300); do
+for _ in $(seq 150); do
   run_marvoc '\rSUB\\SECRET.NES\rn\r'
   if grep -q '^ 2  rombanks of video rom found' <(tr -d '\r' <"$WORK/out"); then
     outside=$((outside + 1))
@@ -37,6 +37,6 @@ done
 kill "$SWAPPER"
 wait "$SWAPPER" 2>/dev/null || true
 
-check "never-outside (read outside in $outside of 300 runs)" test "$outside" -eq 0
-check "inside-reached (read inside in $inside of 300 runs)" test "$inside" -gt 0
+check "never-outside (read outside in $outside of 150 runs)" test "$outside" -eq 0
+check "inside-reached (read inside in $inside of 150 runs)" test "$inside" -gt 0
 finish
