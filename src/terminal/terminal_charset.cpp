@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <cstring>
 
 #include "terminal/terminal_glyphs.h"
@@ -121,12 +121,14 @@ std::optional<std::uint8_t> TerminalCharset::TypedByte(std::uint8_t byte) const 
 }
 
 std::string LocaleCodeset() {
-  // A locale object of its own rather than setlocale(): the same choice from the same
-  // variables, and the process stays in the C locale that the rest of the program assumes.
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
-  std::string codeset = ::nl_langinfo_l(CODESET, locale);
-  ::freelocale(locale);
+  // The process's character locale is put back at once: the rest of the program works on code
+  // page 437 bytes in the C locale. (newlocale() would leave it alone, but glibc's loses memory
+  // there when LOCPATH is set.)
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  std::setlocale(LC_CTYPE, "");  // if the environment names no locale the host has, C stays
+  std::string codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, previous.c_str());
   return codeset;
 }
 

@@ -52,7 +52,7 @@ class TerminalCharset {
 
 // The character set of the locale the environment chooses for characters (LC_ALL, LC_CTYPE,
 // LANG, as setlocale(LC_CTYPE, "") reads them), as nl_langinfo(CODESET) names it; the C locale's
-// when the environment names no locale the host has. The process's own locale is not changed.
+// when the environment names no locale the host has. The process's locale is left as it was.
 std::string LocaleCodeset();
 
 }  // namespace marvoc
