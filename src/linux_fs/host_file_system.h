@@ -5,13 +5,18 @@
 // A relative directory is taken from the start directory. Drive C is current at start and
 // every drive's current directory starts at its root; nothing reaches above a root.
 //
-// Host names are shown and matched by their short names (see short_names.h); paths on the host
-// are built only from names read from its directories, and a symbolic link is followed only
-// when it leads to a place inside its drive's root. Entries are delivered in host-name order.
+// Host names are shown and matched by their short names (see short_names.h). Every operation
+// walks from the drive's root one directory descriptor at a time (see drive_walk.h), with host
+// names read from those directories only, and follows a symbolic link only when it leads to a
+// place inside the root: no name, and no link swapped in meanwhile, leads out of a drive.
+// Entries are delivered in host-name order.
 
+#include <compare>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +25,7 @@
 
 namespace marvoc {
 
+class DriveWalk;
 class HostDirectory;
 class MappedReader;
 
@@ -50,7 +56,10 @@ class HostFileSystem : public FileSystem {
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
   // Only regular files open; a file with the read-only attribute refuses write access.
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
-  // Creates the host file under the upper-case 8.3 name it is given.
+  // Creates the host file under the upper-case 8.3 name it is given, readable and writable by
+  // the user whatever the umask. A name with a blank or a byte of 128 and up never becomes a
+  // host name (the host would show it only under an alias): such a file is kept by this object
+  // alone, empty, and is found, opened and deleted like any other until it is deleted.
   FsOutcome Create(std::string_view full_name) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
@@ -68,15 +77,28 @@ class HostFileSystem : public FileSystem {
   struct Located;
 
   Drive* DriveByLetter(char letter);
-  // kOk when the drive's directory exists; `canonical_root` is then its path without symbolic
-  // links, the bound that no entry may lead out of.
-  FsOutcome CheckRoot(const Drive& drive, std::string& canonical_root);
-  FsOutcome CheckRoot(const Drive& drive);
+  // Takes `fd` as an open file's handle.
+  FileHandle Adopt(int fd);
+  // Sets `walk` at the drive's root: kNoSuchDrive when its directory does not exist.
+  static FsOutcome StartAtRoot(const Drive& drive, DriveWalk& walk);
+  static FsOutcome CheckRoot(const Drive& drive);
   FsOutcome Locate(std::string_view full_name, Located& located);
-  FsOutcome WalkDirectories(const Drive& drive, const std::string& canonical_root,
-                            const std::vector<std::string>& components, std::string& host_path);
+  // Sets `walk` at the directory that the short names `components` name below the root.
+  static FsOutcome WalkDirectories(const Drive& drive, const std::vector<std::string>& components,
+                                   DriveWalk& walk);
+
+  // A file created under a name the host cannot hold: its directory and its name there.
+  struct UnstoredFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string name;
+    friend auto operator<=>(const UnstoredFile&, const UnstoredFile&) = default;
+  };
+  // The unstored file `name` would be in the directory open as `directory_fd`.
+  static std::optional<UnstoredFile> UnstoredFileAt(int directory_fd, const std::string& name);
 
   std::vector<Drive> drives_;  // 26, A first
+  std::set<UnstoredFile> unstored_files_;
   char current_drive_ = 'C';
   std::unordered_map<FileHandle, std::unique_ptr<MappedReader>> open_files_;
   // The handle read last and its reader: a walk reads one handle millions of times in a row.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "terminal/fd_byte_sink.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/redirected_key_source.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
@@ -14,6 +15,19 @@
 
 namespace marvoc {
 namespace {
+
+// A descriptor on the same terminal as fd that can be written: standard input may well have
+// been opened for reading only. -1 if there is none.
+int OpenForWriting(int fd) {
+  char name[256];
+  if (::ttyname_r(fd, name, sizeof name) == 0) {
+    const int opened = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (opened >= 0) return opened;
+  }
+  const int mode = ::fcntl(fd, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return -1;
+}
 
 class TerminalHostConsole final : public HostConsole {
  public:
@@ -26,13 +40,18 @@ class TerminalHostConsole final : public HostConsole {
       display_fd = STDOUT_FILENO;
     } else {
       redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
-      // The screen (the echo of answers) goes to the controlling terminal if there is one.
-      own_tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-      if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
+      // The screen (the echo of answers) goes to the keyboard's terminal. With no keyboard
+      // either (a script), no terminal was given to us: the screen stays in memory.
+      if (input_is_console_) {
+        own_tty_fd_ = OpenForWriting(STDIN_FILENO);
+        if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
+      }
     }
+    // The screen and the keyboard speak the locale's character set, chosen once.
+    const TerminalCharset charset = TerminalCharset::ForCodeset(LocaleCodeset());
     if (display_fd >= 0) {
       port_ = std::make_unique<FdTerminalPort>(display_fd);
-      terminal_display_ = std::make_unique<TerminalDisplay>(*port_);
+      terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset);
       display_ = terminal_display_.get();
     } else {
       display_ = &null_display_;
@@ -42,7 +61,7 @@ class TerminalHostConsole final : public HostConsole {
       TerminalDisplay* redraw = terminal_display_.get();
       keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
         if (redraw != nullptr) redraw->RedrawIfResized();
-      });
+      }, charset);
     } else {
       keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
     }

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -201,6 +202,10 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
   tree.Link("drive/roms/UP", "..");
   tree.Link("drive/roms/UPUP", "../..");
   tree.Link("linked-root", "drive");
+  // Inside by a way through other links, and links that end nowhere.
+  tree.Link("drive/VIA", tree.Path("linked-root/roms/UP/INDIR"));
+  tree.Link("drive/roms/CHAIN.NES", "../INDIR/./../IN.NES");
+  tree.Link("drive/LOOP", "LOOP");
   for (const std::string& root : {tree.Path("drive"), tree.Path("linked-root")}) {
     SCOPED_TRACE(root);
     HostFileSystem fs(FakeEnvironment({{"MARVOC_DRIVE_C", root}}), tree.root());
@@ -209,13 +214,17 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
                                            {"DANGLE.NES", attribute::kSystem},
                                            {"IN.NES", attribute::kArchive},
                                            {"INDIR", attribute::kDirectory},
+                                           {"LOOP", attribute::kSystem},
                                            {"OUT.NES", attribute::kSystem},
                                            {"OUTDIR", attribute::kSystem},
+                                           {"VIA", attribute::kDirectory},
                                            {"ROMS", attribute::kDirectory}}));
     EXPECT_EQ(Names(FindAll(fs, "C:\\*.NES")), std::vector<std::string>{"IN.NES"});
     EXPECT_EQ(ReadWhole(fs, "C:\\IN.NES"), "inside");
     EXPECT_EQ(ReadWhole(fs, "C:\\INDIR\\GAME.NES"), "inside");
     EXPECT_EQ(ReadWhole(fs, "C:\\ROMS\\UP\\ROMS\\GAME.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\VIA\\GAME.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\ROMS\\CHAIN.NES"), "inside");
 
     FileHandle handle;
     FindCursor cursor;
@@ -233,7 +242,7 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
       EXPECT_EQ(fs.Create(outside), FsOutcome::kPathNotFound) << outside;
       EXPECT_EQ(fs.Delete(outside), FsOutcome::kPathNotFound) << outside;
     }
-    for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES"}) {
+    for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES", "LOOP"}) {
       EXPECT_EQ(fs.SetCurrentDirectory(outside), FsOutcome::kPathNotFound) << outside;
     }
     EXPECT_EQ(CurrentDirectory(fs), "");
@@ -431,6 +440,53 @@ TEST(HostFileSystemFiles, CreateMakesAnEmptyFileUnderTheGivenName) {
   EXPECT_EQ(fs.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
   EXPECT_EQ(fs.Create("C:\\*.NES"), FsOutcome::kAccessDenied);
   EXPECT_FALSE(tree.Exists("*.NES"));
+}
+
+// The created file is an ordinary one whatever the umask says, so that it opens for reading
+// and writing and can be removed again.
+TEST(HostFileSystemFiles, CreatedFilesAreOrdinaryUnderAnyUmask) {
+  TempTree tree;
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  for (mode_t mask : {0222, 0444, 0777}) {
+    SCOPED_TRACE(mask);
+    const mode_t saved = umask(mask);
+    const FsOutcome created = fs.Create("C:\\NEW.NES");
+    umask(saved);
+    ASSERT_EQ(created, FsOutcome::kOk);
+    EXPECT_EQ(FindAll(fs, "C:\\NEW.NES"),
+              (std::vector<DirectoryEntry>{{"NEW.NES", attribute::kArchive}}));
+    FileHandle handle;
+    ASSERT_EQ(fs.Open("C:\\NEW.NES", OpenAccess::kReadWrite, handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Delete("C:\\NEW.NES"), FsOutcome::kOk);
+    EXPECT_FALSE(tree.Exists("NEW.NES"));
+  }
+}
+
+// A name with a blank or a high byte would come back from the host only under an alias: the
+// file created under it is kept in memory, never on disk, and behaves as an empty file.
+TEST(HostFileSystemFiles, NamesTheHostCannotHoldAreCreatedInMemoryOnly) {
+  TempTree tree;
+  tree.MakeDirectory("ROMS");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  for (const std::string name : {"C:\\ROMS\\\x82T\xE9.NES", "C:\\ROMS\\MY GAME.NES"}) {
+    SCOPED_TRACE(name);
+    const std::string short_name = name.substr(8);
+    ASSERT_EQ(fs.Create(name), FsOutcome::kOk);
+    EXPECT_EQ(fs.Create(name), FsOutcome::kOk);
+    EXPECT_TRUE(std::filesystem::is_empty(tree.Path("ROMS")));
+    EXPECT_EQ(FindAll(fs, "C:\\ROMS\\*.NES"),
+              (std::vector<DirectoryEntry>{{short_name, attribute::kArchive}}));
+    EXPECT_TRUE(FindAll(fs, "C:\\*.NES").empty()) << "held in its own directory only";
+    EXPECT_EQ(ReadWhole(fs, name), "");
+    FileHandle handle;
+    ASSERT_EQ(fs.Open(name, OpenAccess::kReadWrite, handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Delete(name), FsOutcome::kOk);
+    EXPECT_EQ(fs.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
+    EXPECT_EQ(fs.Delete(name), FsOutcome::kFileNotFound);
+  }
+  EXPECT_EQ(fs.Create("C:\\ROMS\\A*B.NES"), FsOutcome::kAccessDenied);
 }
 
 TEST(HostFileSystemFiles, ADotWithNoExtensionBehindItNamesTheBareName) {
