@@ -1,19 +1,22 @@
 // The terminal key decoder on any byte stream a terminal (or a user pasting) could send.
 //
-// The first byte picks the form of the input:
-//  - even: raw bytes, where 0xF5 stands for the end of the escape wait and 0xF6 for discarding
-//    type-ahead (both bytes otherwise behave like every byte that cannot start UTF-8);
-//  - odd: a raw prefix ended by the escape wait, then code page 437 bytes typed as the UTF-8 of
-//    their glyphs.
+// The first byte picks the form of the input, and bits 1-3 the terminal's character set
+// (charsets.h):
+//  - bit 0 clear: raw bytes, where 0xF5 stands for the end of the escape wait and 0xF6 for
+//    discarding type-ahead (in UTF-8 both bytes otherwise behave like every byte that cannot
+//    start a character);
+//  - bit 0 set: a raw prefix ended by the escape wait, then code page 437 bytes typed as the
+//    glyphs the terminal shows for them.
 // Properties: Ctrl-C gives the break at once and nothing else does; the escape wait and a
 // discard leave no partial sequence; a printable ASCII byte outside a sequence is that
-// character; every glyph the screen shows, typed, is its own byte; keys are well formed and a
+// character; every glyph the screen shows, typed, is its own byte (or, for an ASCII stand-in,
+// that ASCII character); keys are well formed and a
 // byte never yields more than two of them.
 
 #include <vector>
 
+#include "charsets.h"
 #include "fuzz_support.h"
-#include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_key_decoder.h"
 
 namespace marvoc::fuzz {
@@ -25,6 +28,8 @@ constexpr std::uint8_t kCtrlC = 3;
 
 class CheckedDecoder {
  public:
+  explicit CheckedDecoder(const TerminalCharset& charset) : charset_(charset), decoder_(charset) {}
+
   // Feeds one byte and checks what it gave.
   void Feed(std::uint8_t byte) {
     const bool was_partial = decoder_.HasPartial();
@@ -62,10 +67,13 @@ class CheckedDecoder {
 
   // Types a code page 437 byte as its glyph; only outside a sequence.
   void TypeGlyph(std::uint8_t byte) {
-    for (const char c : Cp437GlyphUtf8(byte)) decoder_.Feed(static_cast<std::uint8_t>(c));
+    const std::string_view glyph = charset_.Glyph(byte);
+    for (const char c : glyph) decoder_.Feed(static_cast<std::uint8_t>(c));
     const std::vector<Key> keys = Drain();
-    // Byte 0 is shown as a blank, so typing what the screen shows gives a blank.
-    const Key expected = CharacterKey(byte == 0 ? ' ' : byte);
+    // A glyph written as ASCII (byte 0's blank, a stand-in) types that ASCII character.
+    const auto first = static_cast<std::uint8_t>(glyph[0]);
+    const bool ascii = glyph.size() == 1 && first >= 0x20 && first < 0x7F;
+    const Key expected = CharacterKey(ascii ? first : byte);
     FUZZ_CHECK(keys.size() == 1 && keys[0] == expected && !decoder_.HasPartial(),
                "the glyph of byte 0x%02X typed gave %zu keys, the first %d/%d", byte,
                keys.size(), keys.empty() ? -1 : static_cast<int>(keys[0].code),
@@ -86,6 +94,7 @@ class CheckedDecoder {
     return keys;
   }
 
+  const TerminalCharset& charset_;
   TerminalKeyDecoder decoder_;
 };
 
@@ -108,8 +117,9 @@ void FeedRaw(CheckedDecoder& decoder, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace marvoc::fuzz;
   InputReader input(data, size);
-  CheckedDecoder decoder;
-  if (!input.Bool()) {
+  const std::uint8_t form = input.Byte();
+  CheckedDecoder decoder(CharsetNumber(form >> 1));
+  if ((form & 1) == 0) {
     FeedRaw(decoder, input.Rest());
     return 0;
   }

@@ -1,7 +1,9 @@
 // The cartridge header check and report on any file, or on a name that does not exist.
 //
 // The first byte picks: bit 0 set leaves the cartridge name missing; bit 1 sends the report to
-// the screen instead of redirected output. The rest is the file's bytes.
+// the screen instead of redirected output; bit 2 makes the file system refuse opens, the
+// create or (for an existing file) a read, as the next bytes choose. The rest is the file's
+// bytes.
 // Properties: a missing or empty file gives "No such file my friend :)" and a file that does
 // not start with "NES" gives "Not a NES rom! - Quitting!", both ending the run with status 1
 // and the cartridge channel closed; a missing name leaves no file behind and an existing file
@@ -9,7 +11,8 @@
 // (zero where the file is shorter), battery RAM and mirroring follow byte 6's low four bits,
 // the mapper its high four, the channel stands at byte 16 (or the end of a shorter file) and
 // the report names the mirroring, the battery and the video ROM as the fields say, in lines of
-// printable text.
+// printable text. With refusals the run ends with a run-time error or as without them, and
+// still no file is left behind or changed.
 
 #include <string>
 
@@ -27,6 +30,27 @@ namespace marvoc::fuzz {
 namespace {
 
 constexpr std::string_view kPath = "C:\\GAME.NES";
+
+constexpr FsOutcome kRefusals[] = {
+    FsOutcome::kFileNotFound,     FsOutcome::kAccessDenied,  FsOutcome::kSharingViolation,
+    FsOutcome::kTooManyHandles,   FsOutcome::kIsDirectory,   FsOutcome::kWriteProtected,
+    FsOutcome::kDriveNotReady,    FsOutcome::kDiskFailure,   FsOutcome::kDirectoryFull,
+    FsOutcome::kPathNotFound,
+};
+
+FsOutcome Refusal(InputReader& input) {
+  return kRefusals[input.Range(0, static_cast<int>(std::size(kRefusals)) - 1)];
+}
+
+// Queues the refusals the input chooses: some opens (the first may stand for the missing
+// file's own "not found"), maybe the create, maybe the first read of an existing file.
+void InjectRefusals(InputReader& input, MemoryFileSystem& file_system, bool missing) {
+  const int opens = input.Range(0, 4);
+  for (int i = 0; i < opens; ++i) file_system.FailNext(FsOperation::kOpen, Refusal(input));
+  if (input.Bool()) file_system.FailNext(FsOperation::kCreate, Refusal(input));
+  // A read refused on the empty file just created is left out: a host does not refuse that.
+  if (!missing && input.Bool()) file_system.FailNext(FsOperation::kReadAt, Refusal(input));
+}
 
 struct Outcome {
   bool returned = false;
@@ -70,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t form = input.Byte();
   const bool missing = (form & 1) != 0;
   const bool on_screen = (form & 2) != 0;
-  const std::string contents = input.Rest();
-
+  const bool refusals = (form & 4) != 0;
   MemoryFileSystem file_system;
+  if (refusals) fuzz::InjectRefusals(input, file_system, missing);
+  const std::string contents = input.Rest();
   if (!missing) file_system.AddFile(fuzz::kPath, contents);
   FileChannels channels(file_system);
   ScreenModel screen;
@@ -90,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     outcome.returned = true;
   } catch (const ProgramEnd& end) {
     outcome.exit_status = end.exit_status;
+  } catch (const RunTimeError& error) {
+    FUZZ_CHECK(refusals, "error %d with no refusal", error.number());
   }
   outcome.text = on_screen ? fuzz::ScreenText(screen) : sink.bytes();
   fuzz::CheckPrintable(outcome.text);
@@ -100,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(file_system.Contents(fuzz::kPath) == contents, "the cartridge file changed");
   }
+  if (refusals) return 0;
 
   auto byte_at = [&](std::size_t i) -> int {
     return i < contents.size() ? static_cast<unsigned char>(contents[i]) : 0;
