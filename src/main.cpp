@@ -9,10 +9,12 @@
 #include "files/file_channels.h"
 #include "terminal/host_console.h"
 #include "linux_fs/host_file_system.h"
+#include "terminal/standard_streams.h"
 #include "driver/program_runner.h"
 
 int main(int argc, char** argv) {
   using namespace marvoc;
+  OpenClosedStandardStreams();
   const char* const* words = argv;
   const std::span<const char* const> command_line(words, argc > 0 ? std::size_t(argc) : 0);
   const CommandLineAnswer answer =
