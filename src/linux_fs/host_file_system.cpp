@@ -10,11 +10,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "file_system/dos_characters.h"
+#include "file_system/wildcard_match.h"
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
 #include "linux_fs/mapped_reader.h"
 #include "linux_fs/short_names.h"
-#include "file_system/wildcard_match.h"
 
 namespace marvoc {
 namespace {
@@ -24,8 +25,6 @@ constexpr std::uint64_t kBytesPerUnit = 32768;
 constexpr std::uint16_t kSectorsPerUnit = 64;
 constexpr std::uint16_t kBytesPerSector = 512;
 constexpr std::uint64_t kMaxFreeUnits = 65535;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::vector<std::string_view> SplitComponents(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -138,7 +137,7 @@ HostFileSystem::~HostFileSystem() {
 }
 
 HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = UpperCaseAscii(letter);
   if (letter < 'A' || letter > 'Z') return nullptr;
   Drive& drive = drives_[letter - 'A'];
   return drive.exists ? &drive : nullptr;
@@ -164,6 +163,14 @@ FsOutcome HostFileSystem::CheckRoot(const Drive& drive, std::string& canonical_r
 FsOutcome HostFileSystem::CheckRoot(const Drive& drive) {
   std::string canonical_root;
   return CheckRoot(drive, canonical_root);
+}
+
+FsOutcome HostFileSystem::DriveByNumber(int drive_number, Drive*& drive) {
+  drive = nullptr;
+  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
+  drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
+  if (drive == nullptr) return FsOutcome::kNoSuchDrive;
+  return CheckRoot(*drive);
 }
 
 FsOutcome HostFileSystem::WalkDirectories(const Drive& drive, const std::string& canonical_root,
@@ -251,10 +258,8 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
 char HostFileSystem::CurrentDrive() { return current_drive_; }
 
 FsOutcome HostFileSystem::GetCurrentDirectory(int drive_number, std::string& directory) {
-  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
-  Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
-  if (drive == nullptr) return FsOutcome::kNoSuchDrive;
-  FsOutcome outcome = CheckRoot(*drive);
+  Drive* drive = nullptr;
+  FsOutcome outcome = DriveByNumber(drive_number, drive);
   if (outcome != FsOutcome::kOk) return outcome;
   directory.clear();
   for (const std::string& component : drive->current) {
@@ -300,10 +305,8 @@ FsOutcome HostFileSystem::FindNext(FindCursor& cursor, DirectoryEntry& entry) {
 }
 
 FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
-  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
-  Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
-  if (drive == nullptr) return FsOutcome::kNoSuchDrive;
-  FsOutcome outcome = CheckRoot(*drive);
+  Drive* drive = nullptr;
+  FsOutcome outcome = DriveByNumber(drive_number, drive);
   if (outcome != FsOutcome::kOk) return outcome;
   struct statvfs status;
   if (statvfs(drive->root.c_str(), &status) != 0) {

@@ -72,6 +72,9 @@ class HostFileSystem : public FileSystem {
   // links, the bound that no entry may lead out of.
   FsOutcome CheckRoot(const Drive& drive, std::string& canonical_root);
   FsOutcome CheckRoot(const Drive& drive);
+  // The drive of number 1-26 (A = 1) with its root checked: kNoSuchDrive for a number out of
+  // range or a drive that does not exist.
+  FsOutcome DriveByNumber(int drive_number, Drive*& drive);
   FsOutcome Locate(std::string_view full_name, Located& located);
   FsOutcome WalkDirectories(const Drive& drive, const std::string& canonical_root,
                             const std::vector<std::string>& components, std::string& host_path);

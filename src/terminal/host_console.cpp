@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <memory>
-
 #include "terminal/fd_byte_sink.h"
 #include "terminal/redirected_key_source.h"
 #include "terminal/terminal_display.h"
@@ -13,73 +11,48 @@
 #include "terminal/terminal_session.h"
 
 namespace marvoc {
-namespace {
 
-class TerminalHostConsole final : public HostConsole {
- public:
-  TerminalHostConsole() {
-    output_is_console_ = ::isatty(STDOUT_FILENO) == 1;
-    input_is_console_ = ::isatty(STDIN_FILENO) == 1;
+HostConsole::HostConsole() {
+  const bool output_is_console = ::isatty(STDOUT_FILENO) == 1;
+  input_is_console_ = ::isatty(STDIN_FILENO) == 1;
 
-    int display_fd = -1;
-    if (output_is_console_) {
-      display_fd = STDOUT_FILENO;
-    } else {
-      redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
-      // The screen (the echo of answers) goes to the controlling terminal if there is one.
-      own_tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-      if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
-    }
-    if (display_fd >= 0) {
-      port_ = std::make_unique<FdTerminalPort>(display_fd);
-      terminal_display_ = std::make_unique<TerminalDisplay>(*port_);
-      display_ = terminal_display_.get();
-    } else {
-      display_ = &null_display_;
-    }
-
-    if (input_is_console_) {
-      TerminalDisplay* redraw = terminal_display_.get();
-      keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
-        if (redraw != nullptr) redraw->RedrawIfResized();
-      });
-    } else {
-      keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
-    }
-
-    BeginTerminalSession(TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd});
+  int display_fd = -1;
+  if (output_is_console) {
+    display_fd = STDOUT_FILENO;
+  } else {
+    redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
+    // The screen (the echo of answers) goes to the controlling terminal if there is one.
+    own_tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
+  }
+  if (display_fd >= 0) {
+    port_ = std::make_unique<FdTerminalPort>(display_fd);
+    terminal_display_ = std::make_unique<TerminalDisplay>(*port_);
+    display_ = terminal_display_.get();
+  } else {
+    display_ = &null_display_;
   }
 
-  ~TerminalHostConsole() override {
-    Restore();
-    if (own_tty_fd_ >= 0) ::close(own_tty_fd_);
+  if (input_is_console_) {
+    TerminalDisplay* redraw = terminal_display_.get();
+    keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
+      if (redraw != nullptr) redraw->RedrawIfResized();
+    });
+  } else {
+    keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
   }
 
-  Display& display() override { return *display_; }
-  KeySource& keys() override { return *keys_; }
-  ByteSink* redirected_output() override { return redirected_.get(); }
-  bool input_is_console() const override { return input_is_console_; }
-  bool output_is_console() const override { return output_is_console_; }
+  BeginTerminalSession(TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd});
+}
 
-  void Restore() override {
-    if (redirected_) redirected_->Flush();
-    RestoreTerminalSession();
-  }
+HostConsole::~HostConsole() {
+  Restore();
+  if (own_tty_fd_ >= 0) ::close(own_tty_fd_);
+}
 
- private:
-  bool output_is_console_ = false;
-  bool input_is_console_ = false;
-  int own_tty_fd_ = -1;
-  std::unique_ptr<ByteSink> redirected_;
-  std::unique_ptr<FdTerminalPort> port_;
-  std::unique_ptr<TerminalDisplay> terminal_display_;
-  NullDisplay null_display_;
-  Display* display_ = nullptr;
-  std::unique_ptr<KeySource> keys_;
-};
-
-}  // namespace
-
-std::unique_ptr<HostConsole> OpenHostConsole() { return std::make_unique<TerminalHostConsole>(); }
+void HostConsole::Restore() {
+  if (redirected_) redirected_->Flush();
+  RestoreTerminalSession();
+}
 
 }  // namespace marvoc
