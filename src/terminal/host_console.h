@@ -1,8 +1,8 @@
 #pragma once
 // The console as this host provides it. Decided once at start:
 // - standard output is the console when it is a terminal; otherwise output goes to it as bytes
-//   and the screen is drawn on the controlling terminal (/dev/tty) if there is one, or kept in
-//   memory only;
+//   and the screen is drawn on the terminal that standard input is, or, with standard input
+//   redirected too, kept in memory only (no terminal is touched);
 // - standard input is the keyboard when it is a terminal (read in raw mode); otherwise its bytes
 //   are read one at a time as typed keys.
 // Restore() puts the terminal back as it was found; it is safe to call more than once and is
