@@ -11,7 +11,8 @@ command -v tmux >/dev/null 2>&1 || need+=(tmux)
 command -v od >/dev/null 2>&1 || need+=(coreutils)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v locale >/dev/null 2>&1 || need+=(locales)
+# The locale sources: the terminal tests compile an ISO-8859-1 locale of their own from them.
+[ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || need+=(locales)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -8,9 +8,11 @@
 #include "linux_fs/host_file_system.h"
 #include "ports/screen_model.h"
 #include "terminal/host_console.h"
+#include "terminal/standard_streams.h"
 
 int main() {
   using namespace marvoc;
+  OpenClosedStandardStreams();
   HostConsole host;
   ScreenModel screen;
   ConsoleIo console(ConsoleSetup{&screen, &host.display(), &host.keys(), host.redirected_output(),

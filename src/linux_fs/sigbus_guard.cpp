@@ -12,16 +12,25 @@ namespace {
 
 // Set only while a guarded copy runs on this thread.
 thread_local sigjmp_buf* volatile active_guard = nullptr;
+// The SIGBUS action from before the guard's (the terminal's restore, a sanitizer's report).
+struct sigaction previous_action {};
 
-void OnSigbus(int signal_number, siginfo_t*, void*) {
+void OnSigbus(int signal_number, siginfo_t* info, void* context) {
   sigjmp_buf* guard = active_guard;
   if (guard != nullptr) {
     active_guard = nullptr;
     // SA_NODEFER kept SIGBUS unblocked, so the jump needs no signal-mask restore.
     siglongjmp(*guard, 1);
   }
-  // Not ours: back to the default action; returning re-runs the faulting access, which then
-  // ends the process as it would have without this handler.
+  // Not ours: to the handler from before, which ends the process in its own way...
+  if ((previous_action.sa_flags & SA_SIGINFO) != 0 && previous_action.sa_sigaction != nullptr) {
+    previous_action.sa_sigaction(signal_number, info, context);
+  } else if ((previous_action.sa_flags & SA_SIGINFO) == 0 &&
+             previous_action.sa_handler != SIG_DFL && previous_action.sa_handler != SIG_IGN) {
+    previous_action.sa_handler(signal_number);
+  }
+  // ...or, if there was none or it returned, back to the default action: returning re-runs the
+  // faulting access, which then ends the process as it would have without this handler.
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -33,7 +42,7 @@ void InstallHandler() {
   action.sa_sigaction = OnSigbus;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
+  sigaction(SIGBUS, &action, &previous_action);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Copying from a file mapping that may fault: pages of a mapping that lie wholly past the end of
 // a file that was truncated meanwhile raise SIGBUS when touched. A guarded copy catches that and
-// reports failure instead of ending the process. Outside a guarded copy a SIGBUS keeps its
-// default action (the handler puts it back and lets the fault happen again).
+// reports failure instead of ending the process. Outside a guarded copy a SIGBUS goes to the
+// handler installed before the guard's (which puts the terminal back), then to the default
+// action (the handler puts it back and lets the fault happen again).
 
 #include <cstddef>
 

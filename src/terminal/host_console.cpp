@@ -5,6 +5,7 @@
 
 #include "terminal/fd_byte_sink.h"
 #include "terminal/redirected_key_source.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_port.h"
@@ -44,9 +45,11 @@ HostConsole::HostConsole() {
       if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
     }
   }
+  // The screen and the keyboard speak the locale's character set, chosen once.
+  const TerminalCharset charset = TerminalCharset::ForCodeset(LocaleCodeset());
   if (display_fd >= 0) {
     port_ = std::make_unique<FdTerminalPort>(display_fd);
-    terminal_display_ = std::make_unique<TerminalDisplay>(*port_);
+    terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset);
     display_ = terminal_display_.get();
   } else {
     display_ = &null_display_;
@@ -56,7 +59,7 @@ HostConsole::HostConsole() {
     TerminalDisplay* redraw = terminal_display_.get();
     keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
       if (redraw != nullptr) redraw->RedrawIfResized();
-    });
+    }, charset);
   } else {
     keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
   }

@@ -5,8 +5,9 @@
 //   redirected too, kept in memory only (no terminal is touched);
 // - standard input is the keyboard when it is a terminal (read in raw mode); otherwise its bytes
 //   are read one at a time as typed keys.
-// Restore() puts the terminal back as it was found; it is safe to call more than once and is
-// also run on SIGINT, SIGTERM, SIGHUP and SIGPIPE, and on destruction.
+// Restore() puts the terminal back as it was found; it is safe to call more than once. The
+// terminal is also put back on every signal that ends or stops the process (terminal_session.h),
+// and on destruction.
 
 #include <memory>
 

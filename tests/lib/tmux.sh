@@ -15,6 +15,9 @@
 #                                MARVOC_TAIL, if set, follows PROG on the command line
 #                                (redirections, a pipe)
 #   tmux_wait_marvoc_end [SECS]  waits for that run to end; sets MARVOC_STATUS
+#   tmux_run_to_answer WHAT PROG ENV...
+#                                runs PROG as tmux_run_marvoc does and types "ab" at the first
+#                                question (WHAT names the case when that fails)
 #   tmux_wait_key_wait [SECS]    waits until the program sleeps waiting for a key
 #   tmux_end_closing_prompt      waits for "Hit any key to return to system" and the wait for
 #                                the key after it, then presses one key
@@ -89,11 +92,18 @@ tmux_clear() {
   tmux_wait_for '^\$$' || fail "no shell prompt after clearing"
 }
 
-# The pane runs bash, which runs run.sh, which runs the program (env replaces itself with it).
+# The pane runs bash, which runs run.sh, which runs the program (env replaces itself with it),
+# or a wrapper that runs it (charset_terminal.py).
 marvoc_pid() {
-  local script
+  local script wrapper pid
   script=$(pgrep -P "$(tmux_cmd display-message -p '#{pane_pid}')" | head -1)
-  [ -n "$script" ] && pgrep -x -P "$script" marvoc | head -1
+  [ -n "$script" ] || return 1
+  pid=$(pgrep -x -P "$script" marvoc | head -1)
+  if [ -z "$pid" ]; then
+    wrapper=$(pgrep -P "$script" | head -1)
+    [ -n "$wrapper" ] && pid=$(pgrep -x -P "$wrapper" marvoc | head -1)
+  fi
+  [ -n "$pid" ] && echo "$pid"
 }
 
 # The program sleeps only while it waits for a key (its drawing never fills the pane's
@@ -145,6 +155,15 @@ mv '$TMUX_WORK/status.tmp' '$TMUX_WORK/status'
 SCRIPT
   tmux_type "bash '$TMUX_WORK/run.sh'"
   tmux_keys Enter
+}
+
+tmux_run_to_answer() {
+  local what=$1
+  shift
+  tmux_run_marvoc "$@"
+  tmux_wait_for '^\?$' || fail "$what: no first question"
+  tmux_type "ab"
+  tmux_wait_for '^\? ab$' || fail "$what: typing not shown"
 }
 
 tmux_wait_marvoc_end() {
