@@ -1,20 +1,31 @@
 # marvoc: `make run` builds and starts the program on the shipped examples,
 # `make test` builds and runs every test (plain, sanitizer and clang builds), `make bench` prints
-# figures, `make fuzz` fuzzes every fuzz target for FUZZ_SECONDS each.
-BUILD       ?= build
-ASAN_BUILD  ?= build-asan
-CLANG_BUILD ?= build-clang
-FUZZ_BUILD  ?= build-fuzz
-FUZZ_SECONDS ?= 60
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# figures, `make fuzz` fuzzes every fuzz target for FUZZ_SECONDS each, `make install` (PREFIX,
+# DESTDIR) installs a Release build, `make deb` builds the Debian package.
+BUILD         ?= build
+ASAN_BUILD    ?= build-asan
+CLANG_BUILD   ?= build-clang
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+RELEASE_BUILD ?= build-release
+DEB_BUILD     ?= build-deb
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX        ?= /usr/local
+DESTDIR       ?=
 
-.PHONY: all setup build build-asan build-clang run test test-plain test-asan test-clang bench fuzz \
-        clean
+.PHONY: all setup setup-build setup-package build build-asan build-clang run test test-plain \
+        test-asan test-clang bench fuzz install deb clean
 
 all: build
 
 setup:
 	@bash scripts/setup-machine.sh
+
+setup-build:
+	@bash scripts/setup-machine.sh build
+
+setup-package:
+	@bash scripts/setup-machine.sh package
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -30,8 +41,17 @@ build-clang: setup
 	  cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
-run: build
-	MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc
+# Builds the program alone and shows only what was compiled, nothing once it is up to date. The
+# program's exit status is not make's business here (scripts run $(BUILD)/marvoc for it), so a
+# run that ends with an error report does not add make's "Error" line under it.
+run: SHELL := /bin/bash
+run: .SHELLFLAGS := -o pipefail -c
+run: setup-build
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) --target marvoc -j $(JOBS) | \
+	  { grep --line-buffered -v -e '^\[ *[0-9]*%\] Built target ' -e '^-- ' \
+	      -e 'make\[[0-9]*\]: \(Entering\|Leaving\) directory' -e '^ninja: no work to do' || true; }
+	@MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc || true
 
 test: test-plain test-asan test-clang
 
@@ -56,5 +76,17 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+install: setup-build
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD)
+
+deb: setup-package
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)
