@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system/dos_characters.h"
 #include "file_system/memory_file_system.h"
 #include "files/resolve_file_name.h"
 #include "fuzz_support.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kNames = {"ROMS", "A",     "GAME.NES", "X.Y",
                                                     "LONGNAME", "SUB~1", "Z1"};
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsRefused(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -50,9 +49,7 @@ void CheckResolved(FileSystem& fs, std::string_view typed, const ResolvedName& r
   const std::string shown_text = Printable(typed);
   const char* shown = shown_text.c_str();
   const char expected_drive =
-      typed.size() >= 2 && typed[1] == ':'
-          ? (typed[0] >= 'a' && typed[0] <= 'z' ? static_cast<char>(typed[0] - 32) : typed[0])
-          : fs.CurrentDrive();
+      typed.size() >= 2 && typed[1] == ':' ? UpperCaseAscii(typed[0]) : fs.CurrentDrive();
   FUZZ_CHECK(full.size() >= 3 && full[0] == expected_drive && full[1] == ':' &&
                  IsSeparator(full[2]),
              "'%s' resolved to '%s', not at the root of drive %c", shown,
@@ -156,7 +153,7 @@ void BuiltName(InputReader& input) {
     } else {
       std::string name(kNames[choice]);
       if (input.Bool()) {
-        for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;  // typed in lower case
       }
       typed += name;
       stack.push_back(std::string(kNames[choice]));

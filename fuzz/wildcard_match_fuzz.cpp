@@ -11,6 +11,7 @@
 
 #include "file_system/wildcard_match.h"
 #include "fuzz_support.h"
+#include "file_system/dos_characters.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc::fuzz {
