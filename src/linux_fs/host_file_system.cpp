@@ -392,6 +392,11 @@ FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   return last_reader_->ReadAt(offset, buffer, got);
 }
 
+const ByteWindow* HostFileSystem::Window(FileHandle handle) {
+  auto found = open_files_.find(handle);
+  return found == open_files_.end() ? nullptr : &found->second->window();
+}
+
 FsOutcome HostFileSystem::Close(FileHandle handle) {
   auto found = open_files_.find(handle);
   if (found == open_files_.end()) return FsOutcome::kAccessDenied;
