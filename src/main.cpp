@@ -7,10 +7,12 @@
 #include "files/file_channels.h"
 #include "terminal/host_console.h"
 #include "linux_fs/host_file_system.h"
+#include "terminal/standard_streams.h"
 #include "driver/program_runner.h"
 
 int main() {
   using namespace marvoc;
+  OpenClosedStandardStreams();
   std::unique_ptr<HostConsole> host = OpenHostConsole();
   ScreenModel screen;
   ConsoleIo console(ConsoleSetup{&screen, &host->display(), &host->keys(),

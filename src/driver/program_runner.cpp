@@ -70,6 +70,12 @@ int ProgramRunner::Run(const std::function<void()>& body) {
     error_code_ = error::kOutOfMemory;
     exit_status = error::kOutOfMemory;
     WriteReport(error::kOutOfMemory, CurrentFaultAddress());
+  } catch (...) {
+    // No end of the program's own but a fault in it: the channels are closed and the terminal
+    // put back, then the exception goes on and ends the process as it would have.
+    RunEndSteps();
+    if (restore_) restore_();
+    throw;
   }
   RunEndSteps();
   if (error_code_ != 0 && console_.input_is_console() && console_.output_is_console()) {

@@ -8,7 +8,9 @@
 //     only when both standard streams are the console, the closing prompt; then the cursor is
 //     shown again and the platform put back.
 // Run() returns the exit status: 0 after a complete run, 1 after a refusal, the error's number
-// after a run-time error, 130 after the break.
+// after a run-time error, 130 after the break. Any other exception is a fault in the program:
+// Run() runs the end steps and puts the platform back, then lets it go on (std::terminate
+// reports it).
 
 #include <functional>
 #include <string>

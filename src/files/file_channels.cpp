@@ -99,6 +99,8 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
       outcome = file_system_.Open(full_name, fallback, entry->handle);
     }
     if (outcome != FsOutcome::kOk) {
+      // A failed open leaves nothing behind: not even the file it created.
+      if (entry->created_by_open) file_system_.Delete(full_name);
       RaiseRefusal(outcome, outcome == FsOutcome::kPathNotFound ? error::kPathNotFound
                                                                  : error::kPathFileAccessError);
     }
@@ -108,7 +110,10 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
     if (outcome != FsOutcome::kOk) {
       int number = error::kFileNotFound;
       if (outcome == FsOutcome::kPathNotFound) number = error::kPathNotFound;
-      if (outcome == FsOutcome::kAccessDenied) number = error::kPathFileAccessError;
+      // A directory is a refusal, as it is for a binary open.
+      if (outcome == FsOutcome::kAccessDenied || outcome == FsOutcome::kIsDirectory) {
+        number = error::kPathFileAccessError;
+      }
       RaiseRefusal(outcome, number);
     }
     entry->chunk.resize(kTextChunk);

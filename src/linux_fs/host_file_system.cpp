@@ -1,6 +1,7 @@
 #include "linux_fs/host_file_system.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,6 +55,20 @@ bool IsPlainComponent(std::string_view component) {
   if (component.empty() || component == "." || component == "..") return false;
   return component.find('\0') == std::string_view::npos &&
          component.find('/') == std::string_view::npos;
+}
+
+// A name that resolution gives but that the host cannot hold as itself: an upper-case 8.3 name
+// with a blank or a byte of 128 and up. On the host it would be listed under an alias only.
+bool IsUnstorableShortName(std::string_view name) {
+  std::string plain(name);
+  bool unstorable = false;
+  for (char& c : plain) {
+    if (c == ' ' || static_cast<unsigned char>(c) >= 128) {
+      c = 'X';
+      unstorable = true;
+    }
+  }
+  return unstorable && IsValidShortName(plain) && plain == UpperCaseAscii(plain);
 }
 
 std::string HostChild(const std::string& directory, const std::string& host_name) {
@@ -110,6 +125,13 @@ struct HostFileSystem::Located {
 
   const HostEntry* Entry() const { return directory.Find(last); }
 };
+
+std::optional<HostFileSystem::UnstoredFile> HostFileSystem::UnstoredFileAt(
+    int directory_fd, const std::string& name) {
+  struct stat status;
+  if (fstat(directory_fd, &status) != 0) return std::nullopt;
+  return UnstoredFile{status.st_dev, status.st_ino, name};
+}
 
 HostFileSystem::HostFileSystem() : HostFileSystem(ProcessEnvironment, WorkingDirectory()) {}
 
@@ -290,6 +312,15 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
     std::uint8_t attributes = located.directory.Attributes(host_entry);
     if (admitted(attributes)) cursor.entries.push_back({host_entry.short_name, attributes});
   }
+  if (std::optional<UnstoredFile> here = UnstoredFileAt(located.directory.fd(), "")) {
+    for (auto it = unstored_files_.lower_bound(*here);
+         it != unstored_files_.end() && it->device == here->device && it->inode == here->inode;
+         ++it) {
+      if (MatchesShortNamePattern(located.last, it->name) && admitted(attribute::kArchive)) {
+        cursor.entries.push_back({it->name, attribute::kArchive});
+      }
+    }
+  }
   return FindNext(cursor, entry);
 }
 
@@ -327,7 +358,15 @@ FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
   FsOutcome outcome = Locate(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
   const HostEntry* host_entry = located.Entry();
-  if (!IsPlainComponent(located.last) || host_entry == nullptr) return FsOutcome::kFileNotFound;
+  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
+  if (host_entry == nullptr) {
+    std::optional<UnstoredFile> file = UnstoredFileAt(located.directory.fd(), located.last);
+    if (!file || !unstored_files_.contains(*file)) return FsOutcome::kFileNotFound;
+    int fd = memfd_create("marvoc-unstored", MFD_CLOEXEC);  // empty, like the file it stands for
+    if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+    handle = Adopt(fd);
+    return FsOutcome::kOk;
+  }
   if (host_entry->leaves_root) return FsOutcome::kAccessDenied;
 
   // Only regular files are opened: fifos and devices are never touched.
@@ -353,10 +392,14 @@ FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
     close(fd);
     return directory ? FsOutcome::kIsDirectory : FsOutcome::kAccessDenied;
   }
+  handle = Adopt(fd);
+  return FsOutcome::kOk;
+}
+
+FileHandle HostFileSystem::Adopt(int fd) {
   if (fd == last_read_handle_) last_reader_ = nullptr;
   open_files_[fd] = std::make_unique<MappedReader>(fd);
-  handle = fd;
-  return FsOutcome::kOk;
+  return fd;
 }
 
 FsOutcome HostFileSystem::Create(std::string_view full_name) {
@@ -369,6 +412,12 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
                ? FsOutcome::kAccessDenied
                : FsOutcome::kOk;
   }
+  if (IsUnstorableShortName(located.last)) {
+    std::optional<UnstoredFile> file = UnstoredFileAt(located.directory.fd(), located.last);
+    if (!file) return FsOutcome::kAccessDenied;
+    unstored_files_.insert(*std::move(file));
+    return FsOutcome::kOk;
+  }
   // The name is created as given: an upper-case 8.3 name, which is its own short name.
   if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
     return FsOutcome::kAccessDenied;
@@ -376,6 +425,12 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
   int fd = openat(located.directory.fd(), located.last.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
+  // An ordinary file, whatever the umask took away: the user can read, write and remove it.
+  struct stat status;
+  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+  if (fstat(fd, &status) == 0 && (status.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+    fchmod(fd, (status.st_mode & 07777) | kOwnerReadWrite);
+  }
   close(fd);
   return FsOutcome::kOk;
 }
@@ -411,7 +466,11 @@ FsOutcome HostFileSystem::Delete(std::string_view full_name) {
   FsOutcome outcome = Locate(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
   const HostEntry* host_entry = located.Entry();
-  if (!IsPlainComponent(located.last) || host_entry == nullptr) return FsOutcome::kFileNotFound;
+  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
+  if (host_entry == nullptr) {
+    std::optional<UnstoredFile> file = UnstoredFileAt(located.directory.fd(), located.last);
+    return file && unstored_files_.erase(*file) == 1 ? FsOutcome::kOk : FsOutcome::kFileNotFound;
+  }
   std::uint8_t attributes = located.directory.Attributes(*host_entry);
   if (attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
   if (attributes & (attribute::kDirectory | attribute::kReadOnly)) {

@@ -9,9 +9,12 @@
 // are built only from names read from its directories, and a symbolic link is followed only
 // when it leads to a place inside its drive's root. Entries are delivered in host-name order.
 
+#include <compare>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +53,10 @@ class HostFileSystem : public FileSystem {
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
   // Only regular files open; a file with the read-only attribute refuses write access.
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
-  // Creates the host file under the upper-case 8.3 name it is given.
+  // Creates the host file under the upper-case 8.3 name it is given, readable and writable by
+  // the user whatever the umask. A name with a blank or a byte of 128 and up never becomes a
+  // host name (the host would show it only under an alias): such a file is kept by this object
+  // alone, empty, and is found, opened and deleted like any other until it is deleted.
   FsOutcome Create(std::string_view full_name) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
@@ -70,6 +76,8 @@ class HostFileSystem : public FileSystem {
   struct Located;
 
   Drive* DriveByLetter(char letter);
+  // Takes `fd` as an open file's handle.
+  FileHandle Adopt(int fd);
   // kOk when the drive's directory exists; `canonical_root` is then its path without symbolic
   // links, the bound that no entry may lead out of.
   FsOutcome CheckRoot(const Drive& drive, std::string& canonical_root);
@@ -78,7 +86,18 @@ class HostFileSystem : public FileSystem {
   FsOutcome WalkDirectories(const Drive& drive, const std::string& canonical_root,
                             const std::vector<std::string>& components, std::string& host_path);
 
+  // A file created under a name the host cannot hold: its directory and its name there.
+  struct UnstoredFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string name;
+    friend auto operator<=>(const UnstoredFile&, const UnstoredFile&) = default;
+  };
+  // The unstored file `name` would be in the directory open as `directory_fd`.
+  static std::optional<UnstoredFile> UnstoredFileAt(int directory_fd, const std::string& name);
+
   std::vector<Drive> drives_;  // 26, A first
+  std::set<UnstoredFile> unstored_files_;
   char current_drive_ = 'C';
   std::unordered_map<FileHandle, std::unique_ptr<MappedReader>> open_files_;
   // The handle read last and its reader: a walk reads one handle millions of times in a row.

@@ -13,13 +13,14 @@ constexpr std::size_t kMaxExtensionChars = 3;
 constexpr std::size_t kAliasBaseChars = 6;
 constexpr std::size_t kAliasExtensionChars = 3;
 
-// Characters that can stand in a short name taken over from the host as it is.
+// Characters that can stand in a short name taken over from the host as it is: what name
+// resolution passes through (byte 127 included), less the blank, the wildcards and the dot.
 bool IsShortNameChar(unsigned char c) {
   if (c < 32 || c >= 128) return false;
   switch (c) {
     case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>':
     case '[': case ']': case '|': case '*': case '?': case ' ': case '.': case '/':
-    case '\\': case 127:
+    case '\\':
       return false;
     default:
       return true;

@@ -21,12 +21,16 @@ struct Slot {
 constexpr int kSlots = 64;
 Slot slots[kSlots];
 std::mutex slots_mutex;  // taken by registration only, never by the handler
-struct sigaction previous_action;
+// The SIGBUS action from before ours (the terminal's restore, a sanitizer's report).
+struct sigaction previous_action {};
 std::atomic<std::uintptr_t> page_mask{~std::uintptr_t{4095}};
 
-void OnSigbus(int signal_number, siginfo_t* info, void*) {
+void OnSigbus(int signal_number, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  // Only a fault the kernel raised has an address (a SIGBUS sent by kill or raise has none).
+  const bool fault = info->si_code > 0;
   for (Slot& slot : slots) {
+    if (!fault) break;
     const std::uintptr_t start = slot.start.load(std::memory_order_acquire);
     if (start == 0 || address < start || address - start >= slot.length.load()) continue;
     // A page of zeros in place of the one that lost its file: the faulting read then goes on.
@@ -37,9 +41,19 @@ void OnSigbus(int signal_number, siginfo_t* info, void*) {
     slot.faults.fetch_add(1, std::memory_order_release);
     return;
   }
-  // Not ours: back to the action from before; returning re-runs the faulting access, which then
-  // meets that action (by default, the end of the process).
-  sigaction(signal_number, &previous_action, nullptr);
+  // Not ours: to the handler from before, which ends the process in its own way...
+  if ((previous_action.sa_flags & SA_SIGINFO) != 0 && previous_action.sa_sigaction != nullptr) {
+    previous_action.sa_sigaction(signal_number, info, context);
+  } else if ((previous_action.sa_flags & SA_SIGINFO) == 0 &&
+             previous_action.sa_handler != SIG_DFL && previous_action.sa_handler != SIG_IGN) {
+    previous_action.sa_handler(signal_number);
+  }
+  // ...or, if there was none or it returned, back to the default action: returning re-runs the
+  // faulting access, which then ends the process as it would have without this handler.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
 }
 
 void InstallHandler() {

@@ -6,8 +6,9 @@
 // the count going up and maps the file over the region again (Remap) before it trusts it.
 //
 // So reading a registered region costs nothing extra, not even a setjmp: a plain load either
-// reads the file or, after a fault, zero. A SIGBUS anywhere else keeps the action it had before
-// (the handler puts that action back and lets the fault happen again).
+// reads the file or, after a fault, zero. A SIGBUS anywhere else goes to the handler installed
+// before this one (which puts the terminal back), then to the default action (the handler puts
+// it back and lets the fault happen again).
 
 #include <cstddef>
 #include <cstdint>

@@ -15,6 +15,19 @@
 namespace marvoc {
 namespace {
 
+// A descriptor on the same terminal as fd that can be written: standard input may well have
+// been opened for reading only. -1 if there is none.
+int OpenForWriting(int fd) {
+  char name[256];
+  if (::ttyname_r(fd, name, sizeof name) == 0) {
+    const int opened = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (opened >= 0) return opened;
+  }
+  const int mode = ::fcntl(fd, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return -1;
+}
+
 class TerminalHostConsole final : public HostConsole {
  public:
   TerminalHostConsole() {
@@ -26,9 +39,12 @@ class TerminalHostConsole final : public HostConsole {
       display_fd = STDOUT_FILENO;
     } else {
       redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
-      // The screen (the echo of answers) goes to the controlling terminal if there is one.
-      own_tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-      if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
+      // The screen (the echo of answers) goes to the keyboard's terminal. With no keyboard
+      // either (a script), no terminal was given to us: the screen stays in memory.
+      if (input_is_console_) {
+        own_tty_fd_ = OpenForWriting(STDIN_FILENO);
+        if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
+      }
     }
     if (display_fd >= 0) {
       port_ = std::make_unique<FdTerminalPort>(display_fd);

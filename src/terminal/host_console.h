@@ -1,12 +1,12 @@
 #pragma once
 // The console as this host provides it. Decided once at start:
 // - standard output is the console when it is a terminal; otherwise output goes to it as bytes
-//   and the screen is drawn on the controlling terminal (/dev/tty) if there is one, or kept in
-//   memory only;
+//   and the screen is drawn on the terminal that standard input is, or, with standard input
+//   redirected too, kept in memory only (no terminal is touched);
 // - standard input is the keyboard when it is a terminal (read in raw mode); otherwise its bytes
 //   are read one at a time as typed keys.
-// Restore() puts the terminal back as it was found; it is safe to call more than once and is
-// also run on SIGINT, SIGTERM, SIGHUP and SIGPIPE.
+// Restore() puts the terminal back as it was found; it is safe to call more than once. The
+// terminal is also put back on every signal that ends or stops the process (terminal_session.h).
 
 #include <memory>
 

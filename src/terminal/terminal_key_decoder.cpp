@@ -124,9 +124,7 @@ void TerminalKeyDecoder::Feed(std::uint8_t byte) {
       Ss3(byte);
       break;
     case State::kLinuxFunction:
-      // The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
-      state_ = State::kGround;
-      Emit(byte >= 'A' && byte <= 'E' ? KeyCode::kFunction : KeyCode::kOtherSpecial);
+      LinuxFunction(byte);
       break;
     case State::kUtf8:
       Utf8(byte);
@@ -339,6 +337,19 @@ void TerminalKeyDecoder::FinishSs3(std::uint8_t final_byte) {
     return;
   }
   Emit(KeyCode::kOtherSpecial);
+}
+
+void TerminalKeyDecoder::LinuxFunction(std::uint8_t byte) {
+  // The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
+  state_ = State::kGround;
+  if (byte < 0x20 || byte > 0x7E) {
+    // Not a final: the sequence so far was some unknown key, the byte (Ctrl-C, Enter, the
+    // start of a character) is a key of its own.
+    Emit(KeyCode::kOtherSpecial);
+    Ground(byte);
+    return;
+  }
+  Emit(byte >= 'A' && byte <= 'E' ? KeyCode::kFunction : KeyCode::kOtherSpecial);
 }
 
 void TerminalKeyDecoder::StartUtf8(std::uint8_t lead) {

@@ -38,6 +38,7 @@ class TerminalKeyDecoder {
   void Escape(std::uint8_t byte);
   void Csi(std::uint8_t byte);
   void Ss3(std::uint8_t byte);
+  void LinuxFunction(std::uint8_t byte);
   void Utf8(std::uint8_t byte);
   void StartUtf8(std::uint8_t lead);
   void FinishCsi(std::uint8_t final_byte);

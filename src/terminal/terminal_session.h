@@ -4,10 +4,17 @@
 // BeginTerminalSession saves the modes and switches them: the keyboard terminal to raw input
 // (no echo, no line buffering, no signals or flow control from keys, so Ctrl-C arrives as the
 // byte 3; output processing is left alone); a terminal used only to show the screen gets its
-// echo switched off so that stray typing does not scribble on it. It installs handlers for
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE that put the terminal back and then end the process as the
-// signal would have (a signal that was ignored at start stays ignored), notes SIGWINCH, and
-// registers RestoreTerminalSession with atexit.
+// echo switched off so that stray typing does not scribble on it. It registers
+// RestoreTerminalSession with atexit and handles signals from then on:
+// - every signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+//   SIGQUIT, the user, timer and limit signals, the real-time ones, the faults and SIGABRT)
+//   puts the terminal back and then ends the process as the signal would have;
+// - SIGTSTP, SIGTTIN and SIGTTOU put the terminal back and stop the process as the signal
+//   would have; on SIGCONT the run's modes come back (if the process owns the terminal then)
+//   and the whole screen is to be drawn again, which counts as a size change below;
+// - SIGWINCH is counted.
+// A signal that was ignored at start stays ignored, and one that already had a handler (a
+// sanitizer's, the mapped-file guard's) keeps it.
 //
 // RestoreTerminalSession puts the saved modes back, resets the colours, shows the cursor and
 // reinstalls the earlier signal handlers. It may be called any number of times.
@@ -26,9 +33,10 @@ struct TerminalSessionSetup {
 void BeginTerminalSession(const TerminalSessionSetup& setup);
 void RestoreTerminalSession();
 
-// How many size changes the terminal has reported (SIGWINCH) so far.
+// How many times so far the terminal has changed size (SIGWINCH) or been given back after a
+// stop (SIGCONT): each calls for the screen to be drawn again in full.
 std::uint64_t TerminalResizeCount();
-// A descriptor that becomes readable after each size change, so that a wait for a key can wake
+// A descriptor that becomes readable after each of those, so that a wait for a key can wake
 // up and redraw; -1 if there is none. ClearTerminalResizeWake() empties it.
 int TerminalResizeWakeFd();
 void ClearTerminalResizeWake();

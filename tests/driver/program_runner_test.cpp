@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,19 @@ TEST(ProgramRunner, RunningOutOfMemoryIsReportedAsError7) {
   Harness h(false);
   EXPECT_EQ(h.runner.Run([] { throw std::bad_alloc(); }), 7);
   EXPECT_NE(h.sink.bytes_.find("Out of memory in module"), std::string::npos);
+}
+
+// A fault in the program itself (an exception of no kind of ours) still closes the channels
+// and puts the terminal back before it ends the process.
+TEST(ProgramRunner, ForeignExceptionRestoresThePlatformAndGoesOn) {
+  Harness h(false);
+  int restores = 0;
+  h.runner.SetPlatformRestore([&] { ++restores; });
+  EXPECT_THROW(h.runner.Run([] { throw std::logic_error("bug"); }), std::logic_error);
+  EXPECT_EQ(h.end_steps_run, 1);
+  EXPECT_EQ(restores, 1);
+  EXPECT_THROW(h.runner.Run([] { throw 42; }), int);
+  EXPECT_EQ(restores, 2);
 }
 
 }  // namespace

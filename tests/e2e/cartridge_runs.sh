@@ -74,6 +74,12 @@ done
 # A name that does not exist: created by the open and removed again, so the drive is as before.
 whole_run missing-file '\rnosuch.nes\ry\r' \
   "$(dialogue "$GAME" nosuch.nes y)No such file my friend :)\r\n" 1
+# The same under a umask that makes new files read-only, or takes every permission away.
+for mask in 0222 0777; do
+  whole_run "missing-file-umask-$mask" '\rnosuch.nes\ry\r' \
+    "$(dialogue "$GAME" nosuch.nes y)No such file my friend :)\r\n" 1 \
+    sh -c "umask $mask && exec \"\$0\""
+done
 
 # The next two need an image of their own as the only *.nes entry.
 mv "$C/GAME.NES" "$WORK/game.aside"
@@ -122,6 +128,9 @@ resource_error() {
 }
 rm "$C/OPCODES.RES"
 resource_error missing-resource 'File not found' 53
+mkdir "$C/OPCODES.RES"
+resource_error resource-is-a-directory 'Path/File access error' 75
+rmdir "$C/OPCODES.RES"
 # The file ends in a text line's place, then in a key line's place, before any marker.
 printf 'A\r\nLDA\r\nB\r\n' >"$C/OPCODES.RES"
 resource_error resource-ends-at-text-line 'Input past end of file' 62

@@ -67,12 +67,17 @@ file_answer '/etc/passwd' 'Path not found'
 file_answer '..\\OUTDIR\\OUT.NES' 'Path not found'
 file_answer 'ABS\\OUT.NES' 'Path not found'
 file_answer 'OUT.NES' 'Path/File access error'
-file_answer 'my game.nes' 'Path/File access error'
-file_answer '\351.nes' 'Path/File access error'
 file_answer "$(printf 'AB\\\\%.0s' {1..50})GAME.NES" 'Bad file name'
 file_answer 'Q:GAME.NES' 'Device unavailable'
 file_answer 'F:\\GAME.NES' 'Device unavailable'
 file_answer 'a|b.nes' 'Bad file name'
+
+# Names the host could only show under an alias (a blank, high bytes) are missing files like any
+# other, and never reach the disk: not even the directory's time changes.
+for answer in 'my game.nes' '\351.nes' '\202t\351.nes'; do
+  answer_ends "missing-$answer" "ROMS\\r$answer\\rn\\r" \
+    "? ROMS\r\nOperation OK :)\r\nC:\\\\ROMS\r\nGAME    .NES      \r\n # Bytes free\r\n${FILE_Q}? $answer\r\n${DUMP_Q}? n\r\nNo such file my friend :)\r\n"
+done
 
 snapshot >"$WORK/snapshot-after"
 check nothing-created-changed-or-removed cmp -s "$WORK/snapshot-before" "$WORK/snapshot-after"

@@ -24,6 +24,7 @@ names=(
   "METROID.NES"
   "metroid.nes"
   "contra.nes"
+  "a$(printf '\177')b.nes"
 )
 for i in $(seq 0 299); do names+=("Super Mario Bros. (Hack $i).nes"); done
 # Identities follow the host-name (byte) order, the order the listing delivers.
@@ -66,6 +67,7 @@ check hidden-not-listed bash -c "! grep -q '^HIDDEN' '$WORK/first'"
 check known-aliases grep -qx 'LEGEND~1.NES' "$WORK/first"
 check plain-name-upper-case grep -qx 'CONTRA.NES' "$WORK/first"
 check case-twin-gets-alias grep -qx 'METROI~1.NES' "$WORK/first"
+check byte-127-is-a-short-name grep -qx $'A\177B.NES' "$WORK/first"
 check no-missing-file-left test ! -e "$roms/NOSUCH.NES"
 
 run_marvoc '\rNOSUCH.NES\rn\r' MARVOC_DRIVE_C="$roms"
@@ -85,5 +87,6 @@ for i in 0 1 2 3 4 5 6 7 8 9 10 50 99 100 101 150 200 250 299 300 309; do
   open_alias "${aliases[$i]}" "${sorted[$i]}"
 done
 open_alias "$(printf '%s' "${aliases[0]}" | tr 'A-Z' 'a-z')" "${sorted[0]}"
+open_alias "a$(printf '\177')b.nes" "a$(printf '\177')b.nes"
 
 finish

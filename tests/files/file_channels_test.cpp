@@ -70,6 +70,15 @@ TEST_F(FileChannelsTest, BinaryOpenCreatesAMissingFile) {
   EXPECT_EQ(fs_.open_handle_count(), 0u);
 }
 
+TEST_F(FileChannelsTest, AFailedOpenRemovesTheFileItCreated) {
+  fs_.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
+  for (int i = 0; i < 3; ++i) fs_.FailNext(FsOperation::kOpen, FsOutcome::kTooManyHandles);
+  EXPECT_EQ(OpenError("new.nes", 1, ChannelMode::kBinary), error::kPathFileAccessError);
+  EXPECT_EQ(fs_.creates(), std::vector<std::string>{"C:\\ROMS\\NEW.NES"});
+  EXPECT_FALSE(fs_.Exists("C:\\ROMS\\NEW.NES"));
+  EXPECT_FALSE(channels_.IsOpen(1));
+}
+
 TEST_F(FileChannelsTest, BinaryReadsSeeTheFileAsItIsNow) {
   fs_.AddFile("C:\\ROMS\\F.BIN", "abcd");
   channels_.OpenChannel("F.BIN", 1, ChannelMode::kBinary);
@@ -124,7 +133,7 @@ TEST_F(FileChannelsTest, OpenRefusals) {
       {"NODIR\\X.NES", 2, kI, error::kPathNotFound},
       {"MISSING.TXT", 2, kI, error::kFileNotFound},
       {"DIR", 2, kB, error::kPathFileAccessError},
-      {"DIR", 2, kI, error::kFileNotFound},
+      {"DIR", 2, kI, error::kPathFileAccessError},
       {"Q:X.NES", 2, kB, error::kDeviceUnavailable},
       {"Q:\\X.NES", 2, kB, error::kDeviceUnavailable},
       {"scrn:", 2, kB, error::kBadFileMode},

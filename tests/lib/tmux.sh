@@ -15,6 +15,9 @@
 #                                MARVOC_TAIL, if set, follows PROG on the command line
 #                                (redirections, a pipe)
 #   tmux_wait_marvoc_end [SECS]  waits for that run to end; sets MARVOC_STATUS
+#   tmux_run_to_answer WHAT PROG ENV...
+#                                runs PROG as tmux_run_marvoc does and types "ab" at the first
+#                                question (WHAT names the case when that fails)
 #   tmux_wait_key_wait [SECS]    waits until the program sleeps waiting for a key
 #   tmux_end_closing_prompt      waits for "Hit any key to return to system" and the wait for
 #                                the key after it, then presses one key
@@ -145,6 +148,15 @@ mv '$TMUX_WORK/status.tmp' '$TMUX_WORK/status'
 SCRIPT
   tmux_type "bash '$TMUX_WORK/run.sh'"
   tmux_keys Enter
+}
+
+tmux_run_to_answer() {
+  local what=$1
+  shift
+  tmux_run_marvoc "$@"
+  tmux_wait_for '^\?$' || fail "$what: no first question"
+  tmux_type "ab"
+  tmux_wait_for '^\? ab$' || fail "$what: typing not shown"
 }
 
 tmux_wait_marvoc_end() {

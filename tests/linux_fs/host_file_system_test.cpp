@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -431,6 +432,53 @@ TEST(HostFileSystemFiles, CreateMakesAnEmptyFileUnderTheGivenName) {
   EXPECT_EQ(fs.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
   EXPECT_EQ(fs.Create("C:\\*.NES"), FsOutcome::kAccessDenied);
   EXPECT_FALSE(tree.Exists("*.NES"));
+}
+
+// The created file is an ordinary one whatever the umask says, so that it opens for reading
+// and writing and can be removed again.
+TEST(HostFileSystemFiles, CreatedFilesAreOrdinaryUnderAnyUmask) {
+  TempTree tree;
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  for (mode_t mask : {0222, 0444, 0777}) {
+    SCOPED_TRACE(mask);
+    const mode_t saved = umask(mask);
+    const FsOutcome created = fs.Create("C:\\NEW.NES");
+    umask(saved);
+    ASSERT_EQ(created, FsOutcome::kOk);
+    EXPECT_EQ(FindAll(fs, "C:\\NEW.NES"),
+              (std::vector<DirectoryEntry>{{"NEW.NES", attribute::kArchive}}));
+    FileHandle handle;
+    ASSERT_EQ(fs.Open("C:\\NEW.NES", OpenAccess::kReadWrite, handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Delete("C:\\NEW.NES"), FsOutcome::kOk);
+    EXPECT_FALSE(tree.Exists("NEW.NES"));
+  }
+}
+
+// A name with a blank or a high byte would come back from the host only under an alias: the
+// file created under it is kept in memory, never on disk, and behaves as an empty file.
+TEST(HostFileSystemFiles, NamesTheHostCannotHoldAreCreatedInMemoryOnly) {
+  TempTree tree;
+  tree.MakeDirectory("ROMS");
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  for (const std::string name : {"C:\\ROMS\\\x82T\xE9.NES", "C:\\ROMS\\MY GAME.NES"}) {
+    SCOPED_TRACE(name);
+    const std::string short_name = name.substr(8);
+    ASSERT_EQ(fs.Create(name), FsOutcome::kOk);
+    EXPECT_EQ(fs.Create(name), FsOutcome::kOk);
+    EXPECT_TRUE(std::filesystem::is_empty(tree.Path("ROMS")));
+    EXPECT_EQ(FindAll(fs, "C:\\ROMS\\*.NES"),
+              (std::vector<DirectoryEntry>{{short_name, attribute::kArchive}}));
+    EXPECT_TRUE(FindAll(fs, "C:\\*.NES").empty()) << "held in its own directory only";
+    EXPECT_EQ(ReadWhole(fs, name), "");
+    FileHandle handle;
+    ASSERT_EQ(fs.Open(name, OpenAccess::kReadWrite, handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
+    EXPECT_EQ(fs.Delete(name), FsOutcome::kOk);
+    EXPECT_EQ(fs.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
+    EXPECT_EQ(fs.Delete(name), FsOutcome::kFileNotFound);
+  }
+  EXPECT_EQ(fs.Create("C:\\ROMS\\A*B.NES"), FsOutcome::kAccessDenied);
 }
 
 TEST(HostFileSystemFiles, ADotWithNoExtensionBehindItNamesTheBareName) {

@@ -26,7 +26,7 @@ TEST(IsValidShortName, AcceptsOnlyPlainEightDotThreeNames) {
       {"A=B", false},         {"A[1]", false},      {"A|B", false},
       {"A\"B", false},        {"A<B", false},       {"A*B", false},
       {"A?B", false},         {"A\\B", false},      {"A\tB", false},
-      {"CAF\xC3\xA9.NES", false}, {"", false},
+      {"CAF\xC3\xA9.NES", false}, {"", false},      {"A\x7F" "B.NES", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidShortName(c.name), c.valid) << c.name;
 }

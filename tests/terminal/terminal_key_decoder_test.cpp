@@ -144,6 +144,38 @@ TEST(TerminalKeyDecoder, CompleteSequences) {
   }
 }
 
+// Ctrl-C is always the break, whatever half-read sequence it cuts short: the sequence so far
+// becomes one key of its own and the break follows it.
+TEST(TerminalKeyDecoder, CtrlCInsideEverySequenceStillBreaks) {
+  const Key brk = S(KeyCode::kBreak);
+  struct Case {
+    std::string prefix;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1b", {kEsc, brk}},
+      {"\x1b\x1b", {kEsc, kEsc, brk}},
+      {"\x1b[", {kOther, brk}},
+      {"\x1b[1;5", {kOther, brk}},
+      {"\x1b[?", {kOther, brk}},
+      {"\x1b[" + std::string(100, '1'), {kOther, brk}},
+      {"\x1bO", {kOther, brk}},
+      {"\x1bO5", {kOther, brk}},
+      {"\x1b[[", {kOther, brk}},
+      {"abc\x1b[[", {C('a'), C('b'), C('c'), kOther, brk}},
+      {"\xc3", {kRefused, brk}},
+      {"\xe2\x96", {kRefused, brk}},
+      {"\xf0\x9f\x98", {kRefused, brk}},
+      {"\x1b\xc3", {kOther, brk}},  // Alt with half a character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.prefix + "\x03"), c.keys) << Printable(c.prefix);
+  }
+  // The Linux console's function-key form also gives way to any other byte that is no final.
+  EXPECT_EQ(Decode("\x1b[[\r"), (std::vector<Key>{kOther, S(KeyCode::kEnter)}));
+  EXPECT_EQ(Decode("\x1b[[\xc3\xa9"), (std::vector<Key>{kOther, C(0x82)}));
+}
+
 TEST(TerminalKeyDecoder, TimeoutResolvesPartialSequences) {
   struct Case {
     std::string bytes;

@@ -3,7 +3,8 @@
 # file the screen (the clearing, the echo of answers) is drawn on the controlling terminal and
 # the text goes to the file; with standard input from a file the terminal shows the whole
 # dialogue. Neither shows the closing prompt, and both hand the terminal back as they found it,
-# also when a pipe on standard output closes under the program.
+# also when a pipe on standard output closes under the program. With both redirected the
+# terminal is not touched at all.
 set -euo pipefail
 source "$(dirname "$0")/../lib/tmux.sh"
 MARVOC=$(realpath "${1:?usage: redirected_streams.sh path/to/marvoc}")
@@ -65,4 +66,36 @@ tmux_wait_marvoc_end
 [ "$MARVOC_STATUS" -eq $((128 + $(kill -l PIPE))) ] || fail "closed pipe: exit status $MARVOC_STATUS"
 [ "$(tmux_cursor | cut -d' ' -f1)" = 1 ] || fail "closed pipe: cursor left hidden"
 echo "ok: closed pipe on standard output"
+# Both streams redirected (a script): no terminal was given to the program, so the pane keeps
+# its text and colours, and its modes stay as they were also while the program runs (it waits
+# here reading a FIFO that is held open).
+tmux_clear
+tmux_type "printf '\\033[1;31mred-text\\033[0m plain \\033[42mgreen-back\\033[0m\\n'"
+tmux_keys Enter
+tmux_wait_for '^red-text plain green-back$' || fail "both redirected: no coloured text"
+prompt_row=$(tmux_cursor | cut -d' ' -f2)
+earlier() { tmux_cmd capture-pane -p -e -S 0 -E $((prompt_row - 2)); }
+before=$(earlier)
+grep -q $'\e\[31mred-text' <<<"$before" || fail "both redirected: capture holds no colours"
+pane_tty=$(tmux_cmd display-message -p '#{pane_tty}')
+mkfifo "$TMUX_WORK/answers.fifo"
+exec 3<>"$TMUX_WORK/answers.fifo"
+MARVOC_TAIL="<'$TMUX_WORK/answers.fifo' >'$TMUX_WORK/out'" \
+  tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+tmux_wait_key_wait
+# The modes as the script saw them just before it started the program.
+[ "$(stty -g <"$pane_tty")" = "$(cat "$TMUX_WORK/modes.before")" ] ||
+  fail "both redirected: modes changed during the run"
+[ "$(earlier)" = "$before" ] || fail "both redirected: earlier text changed during the run"
+printf 'nosuch\r' >&3
+exec 3>&-
+tmux_wait_marvoc_end
+[ "$MARVOC_STATUS" -eq 76 ] || fail "both redirected: exit status $MARVOC_STATUS"
+tmux_wait_for '^\$$' || fail "both redirected: no prompt after the run"
+[ "$(earlier)" = "$before" ] || fail "both redirected: earlier text or colours changed"
+# Below it: the command line and the next prompt, nothing drawn by the program.
+[ "$(tmux_cmd capture-pane -p -S $((prompt_row - 1)) | grep -c .)" -eq 2 ] ||
+  fail "both redirected: something written below the command"
+grep -q $'^? nosuch\r$' "$TMUX_WORK/out" || fail "both redirected: no answer line in the file"
+echo "ok: both streams redirected"
 echo "redirected streams on the terminal: ok"

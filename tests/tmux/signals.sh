@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# SIGINT, SIGTERM and SIGHUP from outside while the program waits at a question: the terminal
-# is handed back as it was found (modes, cursor shown, colours reset) and the program ends as
-# the signal ends a process; one ignored by whoever started the program is ignored.
+# Every signal whose default action ends a process, sent from outside while the program waits
+# at a question: the terminal is handed back as it was found (modes, cursor shown, colours
+# reset) and the program ends as the signal ends a process; one ignored by whoever started the
+# program is ignored.
 set -euo pipefail
 source "$(dirname "$0")/../lib/tmux.sh"
 MARVOC=$(realpath "${1:?usage: signals.sh path/to/marvoc}")
 
+# The terminating signals, those that dump core included (no core files here).
+ulimit -c 0
+SIGNALS="HUP INT QUIT ILL TRAP ABRT USR1 USR2 PIPE ALRM TERM STKFLT XCPU XFSZ VTALRM PROF IO PWR
+  SYS RTMIN RTMAX"
+# A sanitizer build reports the faults itself.
+LC_ALL=C grep -qa __asan_init "$MARVOC" || SIGNALS="$SIGNALS SEGV BUS FPE"
+
 tmux_start 80 25
 make_drive "$TMUX_WORK/c"
-for signal in INT TERM HUP; do
+for signal in $SIGNALS; do
   tmux_clear
-  tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
-  tmux_wait_for '^\?$' || fail "SIG$signal: no first question"
-  tmux_type "ab"
-  tmux_wait_for '^\? ab$' || fail "SIG$signal: typing not shown"
+  tmux_run_to_answer "SIG$signal" "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
   pid=$(marvoc_pid)
   [ -n "$pid" ] || fail "SIG$signal: no program running"
   kill -s "$signal" "$pid"
@@ -32,10 +37,7 @@ done
 # A signal that was ignored when the program was started (as nohup does with SIGHUP) stays
 # ignored: the run goes on.
 tmux_clear
-tmux_run_marvoc "$MARVOC" --ignore-signal=HUP MARVOC_DRIVE_C="$TMUX_WORK/c"
-tmux_wait_for '^\?$' || fail "ignored SIGHUP: no first question"
-tmux_type "ab"
-tmux_wait_for '^\? ab$' || fail "ignored SIGHUP: typing not shown"
+tmux_run_to_answer "ignored SIGHUP" "$MARVOC" --ignore-signal=HUP MARVOC_DRIVE_C="$TMUX_WORK/c"
 kill -s HUP "$(marvoc_pid)"
 # A pending signal is acted on before the next key is read, so the echo proves it was ignored.
 tmux_type "c"
