@@ -116,7 +116,9 @@ class FileSystem {
   // Searches the directory of `full_name` for entries matching its last component (which may
   // hold "*" and "?", matched as 8.3 names). Ordinary files (read-only and archive ones
   // included) always match; hidden, system and directory entries only when their bit is in
-  // `attribute_mask`; volume labels never. kNoMoreEntries when nothing matches.
+  // `attribute_mask`; volume labels never. kNoMoreEntries when nothing matches. A directory
+  // entry never carries the read-only bit; an ordinary file's entry may leave it out (it
+  // decides neither finding nor listing; Open and Delete check it themselves).
   virtual FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
                               FindCursor& cursor, DirectoryEntry& entry) = 0;
   // The next entry of the search, kNoMoreEntries when none is left.

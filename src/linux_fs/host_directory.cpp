@@ -61,12 +61,12 @@ FsOutcome HostDirectory::Read(const std::string& host_path, const std::string& c
     close(fd);
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-  // Each name with whether it may be a symbolic link (the type readdir gives costs nothing).
-  std::vector<std::pair<std::string, bool>> read;
+  // Each name with its type (the type readdir gives costs nothing).
+  std::vector<std::pair<std::string, unsigned char>> read;
   errno = 0;
   while (dirent* item = readdir(dir)) {
     std::string_view name = item->d_name;
-    if (name != "." && name != "..") read.emplace_back(name, MayBeLink(item->d_type));
+    if (name != "." && name != "..") read.emplace_back(name, item->d_type);
     errno = 0;
   }
   int error_number = errno;
@@ -84,8 +84,9 @@ FsOutcome HostDirectory::Read(const std::string& host_path, const std::string& c
   entries_.clear();
   entries_.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const bool leaves_root = read[i].second && LeavesRoot(fd, host_path, names[i], canonical_root);
-    entries_.push_back({std::move(names[i]), std::move(short_names[i]), leaves_root});
+    const unsigned char type = read[i].second;
+    const bool leaves_root = MayBeLink(type) && LeavesRoot(fd, host_path, names[i], canonical_root);
+    entries_.push_back({std::move(names[i]), std::move(short_names[i]), leaves_root, type});
   }
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
@@ -104,22 +105,24 @@ bool IsReadOnlyForUser(int dir_fd, const std::string& host_name, unsigned mode) 
   return faccessat(dir_fd, host_name.c_str(), W_OK, 0) != 0;
 }
 
-std::uint8_t HostDirectory::Attributes(const HostEntry& entry) const {
+std::uint8_t HostDirectory::Attributes(const HostEntry& entry, bool read_only_of_files) const {
   std::uint8_t attributes = 0;
   if (!entry.host_name.empty() && entry.host_name[0] == '.') attributes |= attribute::kHidden;
   if (entry.leaves_root) return attributes | attribute::kSystem;
+  if (entry.type == DT_DIR) return attributes | attribute::kDirectory;
+  if (entry.type == DT_REG && !read_only_of_files) return attributes | attribute::kArchive;
+  if (entry.type != DT_REG && !MayBeLink(entry.type)) return attributes | attribute::kSystem;
+  // A link (inside the root) or a type the directory did not give: the entry itself says.
   struct stat status;
   if (fstatat(fd_, entry.host_name.c_str(), &status, 0) != 0) {
     return attributes | attribute::kSystem;
   }
-  if (S_ISDIR(status.st_mode)) {
-    attributes |= attribute::kDirectory;
-  } else if (S_ISREG(status.st_mode)) {
-    attributes |= attribute::kArchive;
-  } else {
-    return attributes | attribute::kSystem;
+  if (S_ISDIR(status.st_mode)) return attributes | attribute::kDirectory;
+  if (!S_ISREG(status.st_mode)) return attributes | attribute::kSystem;
+  attributes |= attribute::kArchive;
+  if (read_only_of_files && IsReadOnlyForUser(fd_, entry.host_name, status.st_mode)) {
+    attributes |= attribute::kReadOnly;
   }
-  if (IsReadOnlyForUser(fd_, entry.host_name, status.st_mode)) attributes |= attribute::kReadOnly;
   return attributes;
 }
 

@@ -309,7 +309,9 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
   }
   for (const HostEntry& host_entry : located.directory.entries()) {
     if (!MatchesShortNamePattern(located.last, host_entry.short_name)) continue;
-    std::uint8_t attributes = located.directory.Attributes(host_entry);
+    // Whether a file is read-only decides neither its finding nor its listing; Open and Delete
+    // ask for it themselves.
+    std::uint8_t attributes = located.directory.Attributes(host_entry, false);
     if (admitted(attributes)) cursor.entries.push_back({host_entry.short_name, attributes});
   }
   if (std::optional<UnstoredFile> here = UnstoredFileAt(located.directory.fd(), "")) {
