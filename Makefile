@@ -1,15 +1,27 @@
 # marvoc: `make run` builds and starts the program on the shipped examples,
-# `make test` builds and runs every test (plain and sanitizer builds), `make bench` prints figures.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# `make test` builds and runs every test (plain and sanitizer builds), `make bench` prints figures,
+# `make install` (PREFIX, DESTDIR) installs a Release build, `make deb` builds the Debian package.
+BUILD         ?= build
+ASAN_BUILD    ?= build-asan
+RELEASE_BUILD ?= build-release
+DEB_BUILD     ?= build-deb
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX        ?= /usr/local
+DESTDIR       ?=
 
-.PHONY: all setup build build-asan run test test-plain test-asan bench clean
+.PHONY: all setup setup-build setup-package build build-asan run test test-plain test-asan bench \
+        install deb clean
 
 all: build
 
 setup:
 	@bash scripts/setup-machine.sh
+
+setup-build:
+	@bash scripts/setup-machine.sh build
+
+setup-package:
+	@bash scripts/setup-machine.sh package
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -19,8 +31,17 @@ build-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMARVOC_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
-	MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc
+# Builds the program alone and shows only what was compiled, nothing once it is up to date. The
+# program's exit status is not make's business here (scripts run $(BUILD)/marvoc for it), so a
+# run that ends with an error report does not add make's "Error" line under it.
+run: SHELL := /bin/bash
+run: .SHELLFLAGS := -o pipefail -c
+run: setup-build
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) --target marvoc -j $(JOBS) | \
+	  { grep --line-buffered -v -e '^\[ *[0-9]*%\] Built target ' -e '^-- ' \
+	      -e 'make\[[0-9]*\]: \(Entering\|Leaving\) directory' -e '^ninja: no work to do' || true; }
+	@MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc || true
 
 test: test-plain test-asan
 
@@ -34,5 +55,17 @@ test-asan: build-asan
 bench: build
 	bash bench/run.sh $(BUILD)
 
+install: setup-build
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD)
+
+deb: setup-package
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)

@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
 # Installs what building and testing marvoc needs, when it is missing. Safe to run often:
 # it does nothing on a machine that has everything.
+#   setup-machine.sh           everything: the build, the tests, the package checks
+#   setup-machine.sh build     only what building the program needs (make run, make install)
+#   setup-machine.sh package   that and the Debian packaging tools (make deb)
 set -euo pipefail
+what=${1:-all}
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-command -v tmux >/dev/null 2>&1 || need+=(tmux)
-command -v od >/dev/null 2>&1 || need+=(coreutils)
-command -v python3 >/dev/null 2>&1 || need+=(python3)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v locale >/dev/null 2>&1 || need+=(locales)
+if [ "$what" != build ]; then
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+fi
+if [ "$what" = all ]; then
+  command -v tmux >/dev/null 2>&1 || need+=(tmux)
+  command -v od >/dev/null 2>&1 || need+=(coreutils)
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  # The locale sources: the terminal tests compile an ISO-8859-1 locale of their own from them.
+  [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || need+=(locales)
+  # The man page is checked with both formatters; the package with lintian.
+  command -v groff >/dev/null 2>&1 || need+=(groff-base)
+  command -v mandoc >/dev/null 2>&1 || need+=(mandoc)
+  command -v lintian >/dev/null 2>&1 || need+=(lintian)
+fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -1,8 +1,10 @@
-// marvoc: the "Marvoc interactive file selector :)". Sets up the host console and drives, then
-// runs the dialogue; every end comes back here with the exit status.
+// marvoc: the "Marvoc interactive file selector :)". Answers the command line first (before
+// anything touches the terminal), then sets up the host console and drives and runs the
+// dialogue; every end comes back here with the exit status.
 
 #include "console/console_io.h"
 #include "ports/screen_model.h"
+#include "driver/command_line.h"
 #include "driver/rom_driver.h"
 #include "files/file_channels.h"
 #include "terminal/host_console.h"
@@ -10,9 +12,15 @@
 #include "terminal/standard_streams.h"
 #include "driver/program_runner.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace marvoc;
   OpenClosedStandardStreams();
+  const char* const* words = argv;
+  const std::span<const char* const> command_line(words, argc > 0 ? std::size_t(argc) : 0);
+  const CommandLineAnswer answer =
+      AnswerCommandLine(command_line.empty() ? command_line : command_line.subspan(1));
+  if (!answer.run_dialogue) return WriteCommandLineAnswer(answer);
+
   std::unique_ptr<HostConsole> host = OpenHostConsole();
   ScreenModel screen;
   ConsoleIo console(ConsoleSetup{&screen, &host->display(), &host->keys(),

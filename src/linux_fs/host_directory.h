@@ -1,9 +1,9 @@
 #pragma once
 // One host directory read in full: its entries sorted by host name (byte order), each with the
-// short name it is shown and matched under. Host paths are only ever built from names read
+// short name it is shown and matched under. Host names are only ever taken from entries read
 // here, so no typed text reaches the host file system. A symbolic link counts only when it
-// leads to a place inside the drive's root: any other link is an entry of no use (system), so
-// that no link leads out of a drive.
+// leads to a place inside the drive's root (see drive_walk.h): any other link is an entry of no
+// use (system), so that no link leads out of a drive.
 
 #include <cstdint>
 #include <optional>
@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "file_system/file_system.h"
+#include "linux_fs/drive_walk.h"
 
 namespace marvoc {
 
 struct HostEntry {
   std::string host_name;   // as stored on the host
   std::string short_name;  // upper-case 8.3 name or alias
-  bool leaves_root = false;  // a symbolic link that leads outside the root or nowhere
-  unsigned char type = 0;    // the entry's type as the directory gave it (DT_*), DT_UNKNOWN = 0
+  unsigned char type = 0;  // the entry's type as the directory gave it (DT_*), 0 = not given
 };
 
 class HostDirectory {
@@ -29,10 +29,9 @@ class HostDirectory {
   HostDirectory(const HostDirectory&) = delete;
   HostDirectory& operator=(const HostDirectory&) = delete;
 
-  // Reads the directory at `host_path` (skipping "." and ".."), which lies inside the drive
-  // root `canonical_root` (a path without symbolic links). Errors map as a directory of the
-  // path would: ENOENT/ENOTDIR are kPathNotFound, EACCES kAccessDenied, and so on.
-  FsOutcome Read(const std::string& host_path, const std::string& canonical_root);
+  // Reads the directory where `walk` stands (skipping "." and ".."). Errors map as a directory
+  // of the path would: ENOENT/ENOTDIR are kPathNotFound, EACCES kAccessDenied, and so on.
+  FsOutcome Read(const DriveWalk& walk);
 
   const std::vector<HostEntry>& entries() const { return entries_; }
 
@@ -52,6 +51,7 @@ class HostDirectory {
 
  private:
   int fd_ = -1;
+  DriveWalk walk_;  // where the directory is, to follow its links from
   std::vector<HostEntry> entries_;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "linux_fs/drive_walk.h"
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
 #include "linux_fs/mapped_reader.h"
@@ -96,30 +97,30 @@ std::optional<std::string> ProcessEnvironment(const std::string& name) {
   return std::string(value);
 }
 
-// Reads `host_path` and finds `short_name` in it as a directory; `host_path` then names it.
-FsOutcome EnterDirectory(std::string& host_path, std::string_view short_name,
-                         const std::string& canonical_root) {
+// The outcome of a walk's failure on a directory of a path: one that leads nowhere or out of the
+// drive is a missing path, like a missing directory.
+FsOutcome DirectoryWalkOutcome(int error_number) {
+  if (error_number == EXDEV) return FsOutcome::kPathNotFound;
+  return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
+}
+
+// Finds `short_name` as a directory in the one where `walk` stands and steps into it.
+FsOutcome EnterDirectory(DriveWalk& walk, std::string_view short_name) {
   HostDirectory directory;
-  FsOutcome outcome = directory.Read(host_path, canonical_root);
+  FsOutcome outcome = directory.Read(walk);
   if (outcome != FsOutcome::kOk) return outcome;
   const HostEntry* entry = directory.Find(short_name);
-  if (entry == nullptr || entry->leaves_root) return FsOutcome::kPathNotFound;
-  struct stat status;
-  if (fstatat(directory.fd(), entry->host_name.c_str(), &status, 0) != 0) {
-    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
-  }
-  if (!S_ISDIR(status.st_mode)) return FsOutcome::kPathNotFound;
-  host_path = HostChild(host_path, entry->host_name);
-  return FsOutcome::kOk;
+  if (entry == nullptr) return FsOutcome::kPathNotFound;
+  const int error_number = walk.Enter(entry->host_name);
+  return error_number == 0 ? FsOutcome::kOk : DirectoryWalkOutcome(error_number);
 }
 
 }  // namespace
 
 struct HostFileSystem::Located {
   Drive* drive = nullptr;
-  std::string canonical_root;  // the drive's root without symbolic links
   bool at_root = true;
-  std::string directory_path;  // host path of the directory holding the last component
+  DriveWalk walk;              // stands in the directory holding the last component
   HostDirectory directory;
   std::string last;            // the last component as given (may be empty or a pattern)
 
@@ -168,44 +169,34 @@ HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
 
 // A drive whose directory is missing does not exist; the check is made on every use, so a
 // directory that appears later is found then.
-FsOutcome HostFileSystem::CheckRoot(const Drive& drive, std::string& canonical_root) {
-  struct stat status;
-  if (stat(drive.root.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return FsOutcome::kNoSuchDrive;
-    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
-  }
-  if (!S_ISDIR(status.st_mode)) return FsOutcome::kNoSuchDrive;
-  char resolved[PATH_MAX];
-  if (realpath(drive.root.c_str(), resolved) == nullptr) {
-    return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
-  }
-  canonical_root = resolved;
-  return FsOutcome::kOk;
+FsOutcome HostFileSystem::StartAtRoot(const Drive& drive, DriveWalk& walk) {
+  const int error_number = walk.Start(drive.root);
+  if (error_number == ENOENT || error_number == ENOTDIR) return FsOutcome::kNoSuchDrive;
+  return error_number == 0 ? FsOutcome::kOk
+                           : OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
 }
 
 FsOutcome HostFileSystem::CheckRoot(const Drive& drive) {
-  std::string canonical_root;
-  return CheckRoot(drive, canonical_root);
+  DriveWalk walk;
+  return StartAtRoot(drive, walk);
 }
 
-FsOutcome HostFileSystem::WalkDirectories(const Drive& drive, const std::string& canonical_root,
+FsOutcome HostFileSystem::WalkDirectories(const Drive& drive,
                                           const std::vector<std::string>& components,
-                                          std::string& host_path) {
-  host_path = drive.root;
+                                          DriveWalk& walk) {
+  FsOutcome outcome = StartAtRoot(drive, walk);
   for (const std::string& component : components) {
-    if (!IsPlainComponent(component)) return FsOutcome::kPathNotFound;
-    FsOutcome outcome = EnterDirectory(host_path, component, canonical_root);
-    if (outcome != FsOutcome::kOk) return outcome;
+    if (outcome != FsOutcome::kOk) break;
+    outcome = IsPlainComponent(component) ? EnterDirectory(walk, component)
+                                          : FsOutcome::kPathNotFound;
   }
-  return FsOutcome::kOk;
+  return outcome;
 }
 
 FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
   if (full_name.size() < 2 || full_name[1] != ':') return FsOutcome::kPathNotFound;
   located.drive = DriveByLetter(full_name[0]);
   if (located.drive == nullptr) return FsOutcome::kNoSuchDrive;
-  FsOutcome outcome = CheckRoot(*located.drive, located.canonical_root);
-  if (outcome != FsOutcome::kOk) return outcome;
 
   std::string_view rest = full_name.substr(2);
   std::vector<std::string> directories;
@@ -220,10 +211,9 @@ FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
   for (std::string_view part : parts) directories.emplace_back(WithoutEmptyExtension(part));
   located.at_root = directories.empty();
 
-  outcome =
-      WalkDirectories(*located.drive, located.canonical_root, directories, located.directory_path);
+  FsOutcome outcome = WalkDirectories(*located.drive, directories, located.walk);
   if (outcome != FsOutcome::kOk) return outcome;
-  return located.directory.Read(located.directory_path, located.canonical_root);
+  return located.directory.Read(located.walk);
 }
 
 FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
@@ -235,14 +225,13 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
     drive = DriveByLetter(current_drive_);
   }
   if (drive == nullptr) return FsOutcome::kNoSuchDrive;
-  std::string canonical_root;
-  FsOutcome outcome = CheckRoot(*drive, canonical_root);
+  DriveWalk walk;
+  FsOutcome outcome = StartAtRoot(*drive, walk);
   if (outcome != FsOutcome::kOk || path.empty()) return outcome;
 
-  // The target as short names, and the host path of the root and of every directory in it, so
-  // that ".." steps back without a lookup.
+  // The target as short names, walked one directory at a time; a ".." drops the last name and
+  // walks what is left again from the root.
   std::vector<std::string> target;
-  std::vector<std::string> host_paths{drive->root};
   std::vector<std::string_view> parts = SplitComponents(path);
   if (!IsSeparator(path.front())) {
     parts.insert(parts.begin(), drive->current.begin(), drive->current.end());
@@ -252,18 +241,17 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
     if (part == "..") {
       if (target.empty()) return FsOutcome::kPathNotFound;
       target.pop_back();
-      host_paths.pop_back();
+      outcome = WalkDirectories(*drive, target, walk);
+      if (outcome != FsOutcome::kOk) return outcome;
       continue;
     }
     std::string short_name = UpperCaseAscii(WithoutEmptyExtension(part));
     if (!IsPlainComponent(short_name)) return FsOutcome::kPathNotFound;
-    std::string next = host_paths.back();
-    outcome = EnterDirectory(next, short_name, canonical_root);
+    outcome = EnterDirectory(walk, short_name);
     if (outcome != FsOutcome::kOk) return outcome;
     target.push_back(std::move(short_name));
-    host_paths.push_back(std::move(next));
   }
-  if (access(host_paths.back().c_str(), X_OK) != 0) {
+  if (faccessat(walk.fd(), ".", X_OK, 0) != 0) {
     return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
   }
   drive->current = std::move(target);
@@ -314,7 +302,7 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
     std::uint8_t attributes = located.directory.Attributes(host_entry, false);
     if (admitted(attributes)) cursor.entries.push_back({host_entry.short_name, attributes});
   }
-  if (std::optional<UnstoredFile> here = UnstoredFileAt(located.directory.fd(), "")) {
+  if (std::optional<UnstoredFile> here = UnstoredFileAt(located.walk.fd(), "")) {
     for (auto it = unstored_files_.lower_bound(*here);
          it != unstored_files_.end() && it->device == here->device && it->inode == here->inode;
          ++it) {
@@ -336,10 +324,11 @@ FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
   if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
   Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
   if (drive == nullptr) return FsOutcome::kNoSuchDrive;
-  FsOutcome outcome = CheckRoot(*drive);
+  DriveWalk walk;
+  FsOutcome outcome = StartAtRoot(*drive, walk);
   if (outcome != FsOutcome::kOk) return outcome;
   struct statvfs status;
-  if (statvfs(drive->root.c_str(), &status) != 0) {
+  if (fstatvfs(walk.fd(), &status) != 0) {
     return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
   }
   std::uint64_t available = status.f_bavail;
@@ -362,32 +351,40 @@ FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
   const HostEntry* host_entry = located.Entry();
   if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
   if (host_entry == nullptr) {
-    std::optional<UnstoredFile> file = UnstoredFileAt(located.directory.fd(), located.last);
+    std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
     if (!file || !unstored_files_.contains(*file)) return FsOutcome::kFileNotFound;
     int fd = memfd_create("marvoc-unstored", MFD_CLOEXEC);  // empty, like the file it stands for
     if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
     handle = Adopt(fd);
     return FsOutcome::kOk;
   }
-  if (host_entry->leaves_root) return FsOutcome::kAccessDenied;
+  // A link is followed through the walk; one that leads out of the drive is refused.
+  std::string final_name;
+  if (const int error_number = located.walk.Resolve(host_entry->host_name, final_name);
+      error_number != 0) {
+    return error_number == EXDEV ? FsOutcome::kAccessDenied
+                                 : OutcomeFromErrno(error_number, ErrnoContext::kLastComponent);
+  }
 
   // Only regular files are opened: fifos and devices are never touched.
-  const char* host_name = host_entry->host_name.c_str();
+  const int directory_fd = located.walk.fd();
   struct stat status;
-  if (fstatat(located.directory.fd(), host_name, &status, 0) != 0) {
+  if (fstatat(directory_fd, final_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
   }
   if (S_ISDIR(status.st_mode)) return FsOutcome::kIsDirectory;
   if (!S_ISREG(status.st_mode)) return FsOutcome::kAccessDenied;
   if (access != OpenAccess::kReadOnly &&
-      IsReadOnlyForUser(located.directory.fd(), host_entry->host_name, status.st_mode)) {
+      IsReadOnlyForUser(directory_fd, final_name, status.st_mode)) {
     return FsOutcome::kAccessDenied;
   }
 
   int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
               : access == OpenAccess::kWriteOnly ? O_WRONLY
                                                  : O_RDWR;
-  int fd = openat(located.directory.fd(), host_name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // O_NOFOLLOW: an entry swapped for a link since it was looked at is refused.
+  int fd = openat(directory_fd, final_name.c_str(),
+                  flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     bool directory = S_ISDIR(status.st_mode);
@@ -415,7 +412,7 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
                : FsOutcome::kOk;
   }
   if (IsUnstorableShortName(located.last)) {
-    std::optional<UnstoredFile> file = UnstoredFileAt(located.directory.fd(), located.last);
+    std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
     if (!file) return FsOutcome::kAccessDenied;
     unstored_files_.insert(*std::move(file));
     return FsOutcome::kOk;
@@ -424,8 +421,9 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
   if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
     return FsOutcome::kAccessDenied;
   }
-  int fd = openat(located.directory.fd(), located.last.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = openat(located.walk.fd(), located.last.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  0666);
   if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
   // An ordinary file, whatever the umask took away: the user can read, write and remove it.
   struct stat status;
@@ -470,7 +468,7 @@ FsOutcome HostFileSystem::Delete(std::string_view full_name) {
   const HostEntry* host_entry = located.Entry();
   if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
   if (host_entry == nullptr) {
-    std::optional<UnstoredFile> file = UnstoredFileAt(located.directory.fd(), located.last);
+    std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
     return file && unstored_files_.erase(*file) == 1 ? FsOutcome::kOk : FsOutcome::kFileNotFound;
   }
   std::uint8_t attributes = located.directory.Attributes(*host_entry);
@@ -478,7 +476,7 @@ FsOutcome HostFileSystem::Delete(std::string_view full_name) {
   if (attributes & (attribute::kDirectory | attribute::kReadOnly)) {
     return FsOutcome::kAccessDenied;
   }
-  if (unlinkat(located.directory.fd(), host_entry->host_name.c_str(), 0) != 0) {
+  if (unlinkat(located.walk.fd(), host_entry->host_name.c_str(), 0) != 0) {
     return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
   }
   return FsOutcome::kOk;

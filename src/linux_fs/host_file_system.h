@@ -5,9 +5,11 @@
 // A relative directory is taken from the start directory. Drive C is current at start and
 // every drive's current directory starts at its root; nothing reaches above a root.
 //
-// Host names are shown and matched by their short names (see short_names.h); paths on the host
-// are built only from names read from its directories, and a symbolic link is followed only
-// when it leads to a place inside its drive's root. Entries are delivered in host-name order.
+// Host names are shown and matched by their short names (see short_names.h). Every operation
+// walks from the drive's root one directory descriptor at a time (see drive_walk.h), with host
+// names read from those directories only, and follows a symbolic link only when it leads to a
+// place inside the root: no name, and no link swapped in meanwhile, leads out of a drive.
+// Entries are delivered in host-name order.
 
 #include <compare>
 #include <cstdint>
@@ -23,6 +25,7 @@
 
 namespace marvoc {
 
+class DriveWalk;
 class HostDirectory;
 class MappedReader;
 
@@ -78,13 +81,13 @@ class HostFileSystem : public FileSystem {
   Drive* DriveByLetter(char letter);
   // Takes `fd` as an open file's handle.
   FileHandle Adopt(int fd);
-  // kOk when the drive's directory exists; `canonical_root` is then its path without symbolic
-  // links, the bound that no entry may lead out of.
-  FsOutcome CheckRoot(const Drive& drive, std::string& canonical_root);
-  FsOutcome CheckRoot(const Drive& drive);
+  // Sets `walk` at the drive's root: kNoSuchDrive when its directory does not exist.
+  static FsOutcome StartAtRoot(const Drive& drive, DriveWalk& walk);
+  static FsOutcome CheckRoot(const Drive& drive);
   FsOutcome Locate(std::string_view full_name, Located& located);
-  FsOutcome WalkDirectories(const Drive& drive, const std::string& canonical_root,
-                            const std::vector<std::string>& components, std::string& host_path);
+  // Sets `walk` at the directory that the short names `components` name below the root.
+  static FsOutcome WalkDirectories(const Drive& drive, const std::vector<std::string>& components,
+                                   DriveWalk& walk);
 
   // A file created under a name the host cannot hold: its directory and its name there.
   struct UnstoredFile {

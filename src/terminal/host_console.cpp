@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "terminal/fd_byte_sink.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/redirected_key_source.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
@@ -46,9 +47,11 @@ class TerminalHostConsole final : public HostConsole {
         if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
       }
     }
+    // The screen and the keyboard speak the locale's character set, chosen once.
+    const TerminalCharset charset = TerminalCharset::ForCodeset(LocaleCodeset());
     if (display_fd >= 0) {
       port_ = std::make_unique<FdTerminalPort>(display_fd);
-      terminal_display_ = std::make_unique<TerminalDisplay>(*port_);
+      terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset);
       display_ = terminal_display_.get();
     } else {
       display_ = &null_display_;
@@ -58,7 +61,7 @@ class TerminalHostConsole final : public HostConsole {
       TerminalDisplay* redraw = terminal_display_.get();
       keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
         if (redraw != nullptr) redraw->RedrawIfResized();
-      });
+      }, charset);
     } else {
       keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
     }

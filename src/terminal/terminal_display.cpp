@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "terminal/terminal_glyphs.h"
 
 namespace marvoc {
 namespace {
@@ -31,7 +31,8 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalPort& port) : port_(port) {
+TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalCharset charset)
+    : port_(port), charset_(std::move(charset)) {
   out_.reserve(16 * 1024);
   for (auto& row : frame_) row.fill(' ');
 }
@@ -89,12 +90,20 @@ void TerminalDisplay::DrawFrame(const Wanted& wanted) {
   at_row_ = 0;
   at_column_ = 0;
   colours_set_ = false;
-  const bool force = need_full_;
-  if (force) out_.append(kClearTerminal);
+  const int old_top = view_top_;
+  const int old_left = view_left_;
+  PlaceView(wanted);
+  // A moved view shows other cells in every place: all are drawn, but over the old ones, as the
+  // view covers the whole terminal in the direction it moved.
+  const bool force = need_full_ || view_top_ != old_top || view_left_ != old_left;
+  if (need_full_) out_.append(kClearTerminal);
 
   const int rows = std::min(size_.rows, ScreenModel::kRows);
+  for (int r = 1; r <= rows; ++r) {
+    const int model_row = view_top_ + r - 1;
+    DrawRow(r, model_row, wanted.rows[model_row - 1], force);
+  }
   for (int r = 1; r <= ScreenModel::kRows; ++r) {
-    if (r <= rows) DrawRow(r, wanted.rows[r - 1], force);
     // Cells a small terminal cannot show are still taken as drawn, so that the frame stays
     // a full copy of the model (a redraw after a resize comes from it).
     if (wanted.rows[r - 1].data() != reinterpret_cast<const char*>(frame_[r - 1].data())) {
@@ -106,9 +115,13 @@ void TerminalDisplay::DrawFrame(const Wanted& wanted) {
   // terminal's cursor there; shown only while the model shows it and it is on the terminal.
   cursor_row_ = wanted.cursor_row;
   cursor_column_ = wanted.cursor_column;
-  const int shown_column = std::min(wanted.cursor_column, ScreenModel::kColumns);
-  const bool on_terminal = wanted.cursor_row <= size_.rows && shown_column <= size_.columns;
-  AppendCursorMove(std::min(wanted.cursor_row, size_.rows), std::min(shown_column, size_.columns));
+  const int row_on_terminal = wanted.cursor_row - view_top_ + 1;
+  const int column_on_terminal =
+      std::min(wanted.cursor_column, ScreenModel::kColumns) - view_left_ + 1;
+  const bool on_terminal = row_on_terminal >= 1 && row_on_terminal <= size_.rows &&
+                           column_on_terminal >= 1 && column_on_terminal <= size_.columns;
+  AppendCursorMove(std::clamp(row_on_terminal, 1, size_.rows),
+                   std::clamp(column_on_terminal, 1, size_.columns));
   const bool show = wanted.cursor_visible && on_terminal;
   if (force || show != cursor_shown_) out_.append(show ? kShowCursor : kHideCursor);
   cursor_shown_ = show;
@@ -122,8 +135,29 @@ void TerminalDisplay::DrawFrame(const Wanted& wanted) {
   last_frame_nanos_ = port_.NowNanos();
 }
 
-void TerminalDisplay::DrawRow(int row, std::string_view cells, bool force) {
-  const auto& old = frame_[row - 1];
+void TerminalDisplay::PlaceView(const Wanted& wanted) {
+  if (!wanted.cursor_visible) {
+    view_top_ = 1;
+    view_left_ = 1;
+    return;
+  }
+  // Within the screen, and from where it stands only as far as the cursor needs.
+  auto follow = [](int& start, int shown, int total, int cursor) {
+    if (cursor < start) start = cursor;
+    if (cursor > start + shown - 1) start = cursor - shown + 1;
+    start = std::clamp(start, 1, total - shown + 1);
+  };
+  follow(view_top_, std::min(size_.rows, ScreenModel::kRows), ScreenModel::kRows,
+         wanted.cursor_row);
+  follow(view_left_, std::min(size_.columns, ScreenModel::kColumns), ScreenModel::kColumns,
+         std::min(wanted.cursor_column, ScreenModel::kColumns));
+}
+
+// row: the terminal's row, showing the model's row model_row from the view's left column.
+void TerminalDisplay::DrawRow(int row, int model_row, std::string_view model_cells, bool force) {
+  const int first = view_left_ - 1;
+  const std::uint8_t* old = frame_[model_row - 1].data() + first;
+  const std::string_view cells = model_cells.substr(first);
   const int columns = std::min(size_.columns, ScreenModel::kColumns);
   int c = 0;
   while (c < columns) {
@@ -153,7 +187,7 @@ void TerminalDisplay::AppendCells(int row, int first, int last, std::string_view
   AppendColours();
   AppendCursorMove(row, first);
   for (int c = first; c <= last; ++c) {
-    out_.append(Cp437GlyphUtf8(static_cast<std::uint8_t>(cells[c - 1])));
+    out_.append(charset_.Glyph(static_cast<std::uint8_t>(cells[c - 1])));
   }
   // After the terminal's last column the cursor waits in a pending wrap: its place is unknown.
   if (last < size_.columns) {

@@ -1,10 +1,13 @@
 #pragma once
 // Shows the screen model on a VT/xterm terminal: the 80x25 screen in the terminal's top-left
-// cells, light grey on black, each byte as its code page 437 glyph in UTF-8.
+// cells, light grey on black, each byte as its code page 437 glyph in the terminal's character
+// set (terminal_charset.h).
 //
 // It keeps the last frame it sent and writes only the cells that changed since, one buffered
 // write per frame. The first frame (and the first after a size change) clears the terminal and
-// draws every cell. A terminal smaller than 80x25 shows what fits. The terminal's cursor is left
+// draws every cell. A terminal smaller than 80x25 shows the part of the screen that fits: while
+// the model's cursor is shown (an answer is being typed) the part moves, as little as it must,
+// to keep the cursor in view; otherwise it is the top-left part. The terminal's cursor is left
 // at the model's cursor after every frame (column 81 is shown on column 80) and is visible only
 // while the model's cursor is; each frame rings the bell once if the model's bell sounded since
 // the last one. Nothing switches to an alternate screen: what was drawn stays.
@@ -16,6 +19,7 @@
 
 #include "ports/display.h"
 #include "ports/screen_model.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_port.h"
 
 namespace marvoc {
@@ -27,7 +31,8 @@ class TerminalDisplay final : public Display {
   // ...and draws when at least this long has passed since the last frame.
   static constexpr std::int64_t kFrameIntervalNanos = 1'000'000'000 / 30;
 
-  explicit TerminalDisplay(TerminalPort& port);
+  explicit TerminalDisplay(TerminalPort& port,
+                           TerminalCharset charset = TerminalCharset::Utf8());
 
   void Present(const ScreenModel& screen) override;
   void Tick(const ScreenModel& screen) override;
@@ -49,12 +54,14 @@ class TerminalDisplay final : public Display {
 
   void Draw(const ScreenModel& screen);
   void DrawFrame(const Wanted& wanted);
-  void DrawRow(int row, std::string_view cells, bool force);
+  void PlaceView(const Wanted& wanted);
+  void DrawRow(int row, int model_row, std::string_view cells, bool force);
   void AppendCursorMove(int row, int column);
   void AppendCells(int row, int first, int last, std::string_view cells);
   void AppendColours();
 
   TerminalPort& port_;
+  const TerminalCharset charset_;
   std::string out_;  // the frame being built
 
   // The last frame: the model's cells (all 25x80, also those a small terminal cannot show), its
@@ -69,6 +76,9 @@ class TerminalDisplay final : public Display {
   std::uint64_t bells_seen_ = 0;
 
   TerminalSize size_{};
+  // The model's row and column on the terminal's top-left cell.
+  int view_top_ = 1;
+  int view_left_ = 1;
   std::uint64_t resize_count_seen_ = 0;
   bool need_full_ = true;
 

@@ -35,6 +35,21 @@ constexpr char16_t kHighGlyphs[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
+// ASCII stand-ins for the bytes 0-31 and 128-255, in the order of the tables above.
+// The faces o O, the heart v, the other suits, bullet and sun *, the male and female signs o +,
+// the notes d.
+constexpr char kLowStandIns[33] = " oOv****#o#o+dd*><|!PS-|^v><L-^v";
+constexpr char kHighStandIns[129] =
+    "CueaaaaceeeiiiAA"   // 80: accented letters by their base letter
+    "EaAooouuyOUcLYPf"   // 90: cent, pound, yen, peseta, florin
+    "aiounNao?--?" "?!<>"  // A0: ordinals, inverted marks, not signs, halves and quarters, quotes
+    "###|++++++|+++++"   // B0: shades, then box drawing: vertical lines |, the rest +
+    "++++-++++++++-++"   // C0: horizontal lines -
+    "+++++++++++#####"   // D0: blocks #
+    "aBrnEoutOOOd8oen"   // E0: Greek letters by likeness, infinity 8, intersection n
+    "=+><||/~o..vn2# ";  // F0: signs by likeness, the square #, no-break space as a blank
+static_assert(sizeof kLowStandIns == 33 && sizeof kHighStandIns == 129);
+
 // Characters people type for a glyph that Unicode also has under another code point.
 constexpr std::pair<char16_t, std::uint8_t> kTypedAliases[] = {
     {0x03B2, 0xE1},  // Greek beta for the sharp s
@@ -105,6 +120,13 @@ std::string_view Cp437GlyphUtf8(std::uint8_t byte) {
 }
 
 char32_t Cp437CodePoint(std::uint8_t byte) { return CodePointOf(byte); }
+
+char Cp437AsciiStandIn(std::uint8_t byte) {
+  if (byte < 32) return kLowStandIns[byte];
+  if (byte < 127) return static_cast<char>(byte);
+  if (byte == 127) return '^';  // the house
+  return kHighStandIns[byte - 128];
+}
 
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);

@@ -183,6 +183,11 @@ void TerminalKeyDecoder::Ground(std::uint8_t byte) {
     Emit(CharacterKey(byte));
     return;
   }
+  if (!charset_.is_utf8()) {
+    const std::optional<std::uint8_t> glyph = charset_.TypedByte(byte);
+    Emit(glyph ? CharacterKey(*glyph) : SpecialKey(KeyCode::kRefused));
+    return;
+  }
   StartUtf8(byte);
 }
 

@@ -3,19 +3,25 @@
 // key presses into keys. Pure: it is fed bytes and told when no further byte came within the
 // short wait that tells a lone Esc from the start of an escape sequence.
 //
-// Typed UTF-8 characters become their code page 437 byte; one without such a byte is kRefused.
+// Typed characters, in UTF-8 or the single-byte set the terminal speaks (terminal_charset.h),
+// become their code page 437 byte; one without such a byte is kRefused.
 // Sequences it does not know (Up, Down, Page Up, Alt combinations, ...) are kOtherSpecial.
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "ports/key.h"
+#include "terminal/terminal_charset.h"
 
 namespace marvoc {
 
 class TerminalKeyDecoder {
  public:
+  explicit TerminalKeyDecoder(TerminalCharset charset = TerminalCharset::Utf8())
+      : charset_(std::move(charset)) {}
+
   void Feed(std::uint8_t byte);
   // The wait after a partial sequence ran out: a lone Esc is the Esc key, anything else
   // unfinished is an unknown key.
@@ -47,6 +53,7 @@ class TerminalKeyDecoder {
   void Emit(Key key);
   void Emit(KeyCode code) { Emit(SpecialKey(code)); }
 
+  const TerminalCharset charset_;
   std::deque<Key> keys_;
   State state_ = State::kGround;
   // Parameter and intermediate bytes of the sequence being read, kept to a bounded length.

@@ -11,8 +11,9 @@
 
 namespace marvoc {
 
-TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize)
-    : fd_(fd), on_resize_(std::move(on_resize)) {}
+TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize,
+                                   TerminalCharset charset)
+    : fd_(fd), on_resize_(std::move(on_resize)), decoder_(std::move(charset)) {}
 
 Key TerminalKeyboard::ReadKey() {
   while (!decoder_.HasKey()) {

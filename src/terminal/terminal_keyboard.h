@@ -17,8 +17,9 @@ class TerminalKeyboard final : public KeySource {
   static constexpr int kEscapeWaitMillis = 50;
 
   // fd: the terminal, not owned. on_resize: called when the terminal changes size while a key
-  // is awaited (to redraw the screen); may be empty.
-  TerminalKeyboard(int fd, std::function<void()> on_resize);
+  // is awaited (to redraw the screen); may be empty. charset: the set the terminal types in.
+  TerminalKeyboard(int fd, std::function<void()> on_resize,
+                   TerminalCharset charset = TerminalCharset::Utf8());
 
   // Waits for the next key. If the terminal has gone away (end of input, read error) it
   // returns kEndOfInput, again on every later call.

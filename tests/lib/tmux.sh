@@ -92,11 +92,18 @@ tmux_clear() {
   tmux_wait_for '^\$$' || fail "no shell prompt after clearing"
 }
 
-# The pane runs bash, which runs run.sh, which runs the program (env replaces itself with it).
+# The pane runs bash, which runs run.sh, which runs the program (env replaces itself with it),
+# or a wrapper that runs it (charset_terminal.py).
 marvoc_pid() {
-  local script
+  local script wrapper pid
   script=$(pgrep -P "$(tmux_cmd display-message -p '#{pane_pid}')" | head -1)
-  [ -n "$script" ] && pgrep -x -P "$script" marvoc | head -1
+  [ -n "$script" ] || return 1
+  pid=$(pgrep -x -P "$script" marvoc | head -1)
+  if [ -z "$pid" ]; then
+    wrapper=$(pgrep -P "$script" | head -1)
+    [ -n "$wrapper" ] && pid=$(pgrep -x -P "$wrapper" marvoc | head -1)
+  fi
+  [ -n "$pid" ] && echo "$pid"
 }
 
 # The program sleeps only while it waits for a key (its drawing never fills the pane's

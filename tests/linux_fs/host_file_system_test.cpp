@@ -202,6 +202,10 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
   tree.Link("drive/roms/UP", "..");
   tree.Link("drive/roms/UPUP", "../..");
   tree.Link("linked-root", "drive");
+  // Inside by a way through other links, and links that end nowhere.
+  tree.Link("drive/VIA", tree.Path("linked-root/roms/UP/INDIR"));
+  tree.Link("drive/roms/CHAIN.NES", "../INDIR/./../IN.NES");
+  tree.Link("drive/LOOP", "LOOP");
   for (const std::string& root : {tree.Path("drive"), tree.Path("linked-root")}) {
     SCOPED_TRACE(root);
     HostFileSystem fs(FakeEnvironment({{"MARVOC_DRIVE_C", root}}), tree.root());
@@ -210,13 +214,17 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
                                            {"DANGLE.NES", attribute::kSystem},
                                            {"IN.NES", attribute::kArchive},
                                            {"INDIR", attribute::kDirectory},
+                                           {"LOOP", attribute::kSystem},
                                            {"OUT.NES", attribute::kSystem},
                                            {"OUTDIR", attribute::kSystem},
+                                           {"VIA", attribute::kDirectory},
                                            {"ROMS", attribute::kDirectory}}));
     EXPECT_EQ(Names(FindAll(fs, "C:\\*.NES")), std::vector<std::string>{"IN.NES"});
     EXPECT_EQ(ReadWhole(fs, "C:\\IN.NES"), "inside");
     EXPECT_EQ(ReadWhole(fs, "C:\\INDIR\\GAME.NES"), "inside");
     EXPECT_EQ(ReadWhole(fs, "C:\\ROMS\\UP\\ROMS\\GAME.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\VIA\\GAME.NES"), "inside");
+    EXPECT_EQ(ReadWhole(fs, "C:\\ROMS\\CHAIN.NES"), "inside");
 
     FileHandle handle;
     FindCursor cursor;
@@ -234,7 +242,7 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
       EXPECT_EQ(fs.Create(outside), FsOutcome::kPathNotFound) << outside;
       EXPECT_EQ(fs.Delete(outside), FsOutcome::kPathNotFound) << outside;
     }
-    for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES"}) {
+    for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES", "LOOP"}) {
       EXPECT_EQ(fs.SetCurrentDirectory(outside), FsOutcome::kPathNotFound) << outside;
     }
     EXPECT_EQ(CurrentDirectory(fs), "");

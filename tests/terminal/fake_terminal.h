@@ -1,7 +1,8 @@
 #pragma once
 // A terminal double for the display tests: records every frame written and interprets the few
 // sequences the display uses (cursor position, erase display, cursor show/hide, colours, bell)
-// into a grid of UTF-8 cells, so a test can compare what a user would see with the model.
+// into a grid of cells, so a test can compare what a user would see with the model. Cells are
+// UTF-8 characters, or single bytes when single_byte_cells is set (an 8-bit terminal).
 
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ class FakeTerminal final : public TerminalPort {
   int clears = 0;
   std::string colours;  // the last SGR parameters
   std::int64_t now_nanos = 0;
+  bool single_byte_cells = false;
 
  private:
   void Interpret(std::string_view b) {
@@ -63,7 +65,7 @@ class FakeTerminal final : public TerminalPort {
         ++bells;
         ++i;
       } else {
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        std::size_t len = single_byte_cells || c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         Put(std::string(b.substr(i, len)));
         i += len;
       }

@@ -32,6 +32,17 @@ void ExpectTerminalShows(const FakeTerminal& term, const ScreenModel& screen, in
   EXPECT_EQ(term.writes_outside, 0);
 }
 
+// The terminal's rows x columns cells show the model's from row top, column left.
+void ExpectViewShows(const FakeTerminal& term, const ScreenModel& screen, int top, int left,
+                     int rows, int columns) {
+  for (int r = 1; r <= rows; ++r) {
+    std::string expected;
+    for (int c = 0; c < columns; ++c) expected += Cp437GlyphUtf8(screen.At(top + r - 1, left + c));
+    EXPECT_EQ(term.Row(r, columns), expected) << "terminal row " << r;
+  }
+  EXPECT_EQ(term.writes_outside, 0);
+}
+
 int CountGlyphs(std::string_view frame) {
   // Every byte that is neither part of an escape sequence nor a UTF-8 continuation.
   int n = 0;
@@ -67,6 +78,34 @@ TEST(TerminalDisplay, FirstFrameClearsAndDrawsTheWholeScreenInGreyOnBlack) {
   EXPECT_FALSE(term.cursor_shown);
   EXPECT_EQ(term.cursor_row, 2);
   EXPECT_EQ(term.cursor_column, 5);
+}
+
+TEST(TerminalDisplay, EightBitCharsetWritesOneByteACellAndNoC1Byte) {
+  FakeTerminal term(25, 80);
+  term.single_byte_cells = true;
+  const TerminalCharset latin1 = TerminalCharset::ForCodeset("ISO-8859-1");
+  TerminalDisplay display(term, latin1);
+  ScreenModel screen;
+  screen.Clear();
+  for (int b = 0; b < 256; ++b) screen.WriteGlyph(static_cast<std::uint8_t>(b));
+  display.Present(screen);
+
+  ASSERT_EQ(term.frames.size(), 1u);
+  for (char c : term.frames[0]) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_FALSE(u >= 0x80 && u < 0xA0) << int{u};
+  }
+  for (int r = 1; r <= 25; ++r) {
+    std::string expected;
+    for (int c = 1; c <= 80; ++c) expected += latin1.Glyph(screen.At(r, c));
+    EXPECT_EQ(term.Row(r, 80), expected) << "row " << r;
+  }
+  // Bytes 0-29: stand-ins, and ¶ § that the set has; 127-137: the house, accented letters;
+  // 169-178: signs, then shades.
+  EXPECT_EQ(term.Row(1, 30), " oOv****#o#o+dd*><|!\xB6\xA7-|^v><L-");
+  EXPECT_EQ(term.Row(2, 58).substr(47), "^\xC7\xFC\xE9\xE2\xE4\xE0\xE5\xE7\xEA\xEB");
+  EXPECT_EQ(term.Row(3, 19).substr(9), "-\xAC\xBD\xBC\xA1\xAB\xBB###");
+  EXPECT_EQ(term.writes_outside, 0);
 }
 
 TEST(TerminalDisplay, LaterFramesWriteOnlyTheChangedCells) {
@@ -149,7 +188,7 @@ TEST(TerminalDisplay, RingsOncePerFrameWithNewBells) {
   EXPECT_EQ(term.bells, 2);
 }
 
-TEST(TerminalDisplay, SmallTerminalShowsWhatFitsAndAResizeRedrawsAll) {
+TEST(TerminalDisplay, SmallTerminalShowsTheTopLeftPartOfOutput) {
   FakeTerminal term(10, 40);
   TerminalDisplay display(term);
   ScreenModel screen;
@@ -157,27 +196,89 @@ TEST(TerminalDisplay, SmallTerminalShowsWhatFitsAndAResizeRedrawsAll) {
   for (int i = 0; i < 20; ++i) {
     WriteText(screen, std::string(79, static_cast<char>('A' + i)) + "|\r");
   }
-  screen.set_cursor_visible(true);
   display.Present(screen);
-  ExpectTerminalShows(term, screen, 10, 40);
-  // The cursor (row 21) is off the terminal: hidden, and parked within it.
+  ExpectViewShows(term, screen, 1, 1, 10, 40);
+  // The cursor (row 21) is off the terminal: parked within it.
   EXPECT_FALSE(term.cursor_shown);
   EXPECT_LE(term.cursor_row, 10);
 
   WriteText(screen, "more");
   display.Present(screen);
-  ExpectTerminalShows(term, screen, 10, 40);
+  ExpectViewShows(term, screen, 1, 1, 10, 40);
 
-  // Bigger than 80x25: the screen sits in the top-left corner, all of it, cursor shown.
+  // Bigger than 80x25: the screen sits in the top-left corner, all of it.
   term.Resize(30, 100);
   display.Present(screen);
   EXPECT_EQ(term.clears, 2);
-  ExpectTerminalShows(term, screen, 25, 80);
+  ExpectViewShows(term, screen, 1, 1, 25, 80);
   EXPECT_EQ(term.Row(1, 100).substr(80), std::string(20, ' '));
   EXPECT_EQ(term.Row(26, 80), std::string(80, ' '));
-  EXPECT_TRUE(term.cursor_shown);
   EXPECT_EQ(term.cursor_row, screen.row());
   EXPECT_EQ(term.cursor_column, screen.column());
+}
+
+TEST(TerminalDisplay, SmallTerminalFollowsTheCursorWhileAnAnswerIsTyped) {
+  FakeTerminal term(12, 40);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  for (int i = 0; i < 20; ++i) {
+    WriteText(screen, std::string(79, static_cast<char>('A' + i)) + "|\r");
+  }
+  WriteText(screen, "? ");
+  screen.set_cursor_visible(true);
+  display.Present(screen);
+  // Rows 10-21: the question row at the bottom of the terminal.
+  ExpectViewShows(term, screen, 10, 1, 12, 40);
+  EXPECT_TRUE(term.cursor_shown);
+  EXPECT_EQ(term.cursor_row, 12);
+  EXPECT_EQ(term.cursor_column, 3);
+
+  // The cursor and the view that must hold it, as the answer is typed and edited.
+  struct Step {
+    int column;  // the model's cursor column on row 21
+    int view_left;
+    int cursor_column;  // on the terminal
+  };
+  const Step steps[] = {
+      {63, 24, 40},  // typed past the right edge: the view moves just far enough
+      {30, 24, 7},   // back within the view: it stays
+      {3, 3, 1},     // left of it: it moves left just far enough
+      {81, 41, 40},  // the pending wrap after column 80: the right end of the screen
+  };
+  for (const Step& step : steps) {
+    if (step.column > screen.column()) {
+      WriteText(screen, std::string(static_cast<std::size_t>(step.column - screen.column()), 'x'));
+    }
+    screen.MoveCursor(21, step.column);
+    display.Present(screen);
+    ExpectViewShows(term, screen, 10, step.view_left, 12, 40);
+    EXPECT_TRUE(term.cursor_shown) << step.column;
+    EXPECT_EQ(term.cursor_row, 12) << step.column;
+    EXPECT_EQ(term.cursor_column, step.cursor_column) << step.column;
+  }
+
+  // A size change while the answer waits: the view follows the cursor on the new size too, and
+  // once the terminal holds the whole screen it is shown from the top-left corner.
+  term.Resize(20, 60);
+  display.RedrawIfResized();
+  ExpectViewShows(term, screen, 6, 21, 20, 60);  // rows 6-25: the view stays within the screen
+  EXPECT_EQ(term.cursor_row, 16);
+  EXPECT_EQ(term.cursor_column, 60);
+  term.Resize(25, 80);
+  display.RedrawIfResized();
+  ExpectViewShows(term, screen, 1, 1, 25, 80);
+  EXPECT_EQ(term.cursor_row, 21);
+  EXPECT_EQ(term.cursor_column, 80);
+
+  // The answer done, output shows the top-left part again.
+  term.Resize(12, 40);
+  screen.set_cursor_visible(false);
+  screen.LineEnd();
+  WriteText(screen, "Redo from start");
+  display.Present(screen);
+  ExpectViewShows(term, screen, 1, 1, 12, 40);
+  EXPECT_FALSE(term.cursor_shown);
 }
 
 TEST(TerminalDisplay, RedrawAfterResizeUsesTheLastFrame) {

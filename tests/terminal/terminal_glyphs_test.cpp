@@ -37,5 +37,40 @@ TEST(Cp437Glyphs, CharactersWithoutAByte) {
   EXPECT_EQ(Cp437FromCodePoint(U'β'), 0xE1);              // typed for the sharp s glyph
 }
 
+TEST(Cp437Glyphs, AsciiStandIns) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = Cp437AsciiStandIn(static_cast<std::uint8_t>(b));
+    EXPECT_TRUE(c >= 0x20 && c < 0x7F) << b;
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(c, b);
+    }
+  }
+  // The groups that share one stand-in.
+  const auto expect_range = [](int first, int last, std::string_view allowed) {
+    for (int b = first; b <= last; ++b) {
+      EXPECT_NE(allowed.find(Cp437AsciiStandIn(static_cast<std::uint8_t>(b))),
+                std::string_view::npos)
+          << b;
+    }
+  };
+  expect_range(0xB0, 0xB2, "#");    // shades
+  expect_range(0xDB, 0xDF, "#");    // blocks
+  expect_range(0xB3, 0xDA, "+-|");  // box drawing
+  struct Case {
+    int byte;
+    char stand_in;
+  };
+  const Case cases[] = {
+      {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xC5, '+'}, {0xC9, '+'}, {0xD9, '+'},
+      {24, '^'},   {25, 'v'},   {26, '>'},   {27, '<'},   {30, '^'},   {31, 'v'},   {16, '>'},
+      {17, '<'},   {0, ' '},    {1, 'o'},    {0x80, 'C'}, {0x82, 'e'}, {0x8E, 'A'}, {0xA4, 'n'},
+      {0xA8, '?'}, {0xE1, 'B'}, {0xE3, 'n'}, {0xF1, '+'}, {0xF8, 'o'}, {0xFD, '2'}, {0xFE, '#'},
+      {0xFF, ' '}, {127, '^'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437AsciiStandIn(static_cast<std::uint8_t>(c.byte)), c.stand_in) << c.byte;
+  }
+}
+
 }  // namespace
 }  // namespace marvoc

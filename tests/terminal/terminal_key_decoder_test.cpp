@@ -208,6 +208,17 @@ TEST(TerminalKeyDecoder, SequenceSplitAcrossReadsWithoutTimeout) {
   EXPECT_EQ(Decode(d, "\x96\x88", false), std::vector<Key>{C(0xDB)});  // █
 }
 
+TEST(TerminalKeyDecoder, SingleByteCharacterSet) {
+  TerminalKeyDecoder d(TerminalCharset::ForCodeset("ISO-8859-1"));
+  // é, ¤ (no glyph), a C1 byte; the UTF-8 of é is Ã and © here, neither a glyph; keys as usual.
+  EXPECT_EQ(Decode(d, "a\xE9\xA4\x9B\xC3\xA9\x1b[D\r", false),
+            (std::vector<Key>{C('a'), C(0x82), kRefused, kRefused, kRefused, kRefused,
+                              S(KeyCode::kLeft), S(KeyCode::kEnter)}));
+  EXPECT_FALSE(d.HasPartial());
+  TerminalKeyDecoder ascii(TerminalCharset::ForCodeset("ANSI_X3.4-1968"));
+  EXPECT_EQ(Decode(ascii, "\xE9x", false), (std::vector<Key>{kRefused, C('x')}));
+}
+
 TEST(TerminalKeyDecoder, ClearDropsKeysAndPartialSequence) {
   TerminalKeyDecoder d;
   for (char b : std::string("abc\x1b[1")) d.Feed(static_cast<std::uint8_t>(b));

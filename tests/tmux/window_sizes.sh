@@ -77,6 +77,58 @@ tmux_wait_for '^Dump opcode output to screen\? \(y or n\)$' || fail "no dump que
 end_with_break
 echo "ok: 60x20"
 
+# A small window while an answer is typed. After eight refused answers the question is on row
+# 24, below the window: the part shown follows the cursor, so the typed text is in view at the
+# cursor, also past the window's right edge. Back at 80x25 the whole screen is shown.
+
+# wait_question TEXT [ABOVE]: waits until the cursor's row shows TEXT (and the row above ABOVE).
+wait_question() {
+  local deadline=$((SECONDS + 10)) row
+  while :; do
+    row=$(tmux_cursor | cut -d' ' -f2)
+    if [ "$(tmux_row "$row")" = "$1" ] && { [ $# -lt 2 ] || [ "$(tmux_row $((row - 1)))" = "$2" ]; }; then
+      return 0
+    fi
+    [ $SECONDS -le $deadline ] || fail "cursor row: '$(tmux_row "$row")', expected '$1'"
+    sleep 0.05
+  done
+}
+
+answer=$(printf 'abcdefghij%.0s' 1 2 3 4 5 6 7)  # 70 characters: "? " and it fill 72 columns
+for size in "60 20" "40 12"; do
+  read -r columns rows <<<"$size"
+  tmux_resize "$columns" "$rows"
+  tmux_clear
+  tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+  tmux_wait_for '^\?$' || fail "no first question (${columns}x$rows)"
+  for i in 1 2 3 4 5 6 7 8; do
+    tmux_type "a,b"
+    wait_question "? a,b"
+    tmux_keys Enter
+    wait_question "?" "Redo from start"
+  done
+  tmux_type "abc"
+  wait_question "? abc"
+  expect_cursor "1 $rows 6" "short answer (${columns}x$rows)"
+  # The rest of the answer: the row ends with its last characters, the cursor right after them.
+  tmux_type "${answer:3}"
+  expect_cursor "1 $rows $columns" "long answer (${columns}x$rows)"
+  expect_row "$rows" "${answer: -$((columns - 1))}"
+  tmux_resize 80 25
+  for r in $(seq 1 23); do
+    case $((r % 3)) in
+      0) expect_row "$r" "? a,b" ;;
+      1) expect_row "$r" "" ;;
+      2) expect_row "$r" "Redo from start" ;;
+    esac
+  done
+  expect_row 24 "? $answer"
+  expect_row 25 ""
+  expect_cursor "1 24 73" "cursor back at 80x25"
+  end_with_break
+  echo "ok: answer in view at ${columns}x$rows"
+done
+
 # A size change while a question waits: the screen is drawn again in full. Text scribbled on
 # the terminal behind the program's back shows whether it was: only a full redraw removes it.
 tmux_clear

@@ -1,0 +1,113 @@
+#include "driver/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+// Both come from the build: the project's version and the folder its data is installed in.
+#ifndef MARVOC_VERSION
+#error "MARVOC_VERSION must be defined by the build"
+#endif
+#ifndef MARVOC_DATA_DIR
+#error "MARVOC_DATA_DIR must be defined by the build"
+#endif
+
+namespace marvoc {
+namespace {
+
+constexpr std::string_view kHelp = "--help";
+constexpr std::string_view kVersion = "--version";
+
+std::string UsageText() {
+  const std::string data_dir = MARVOC_DATA_DIR;
+  return "Usage: marvoc\n"
+         "       marvoc --help | --version\n"
+         "\n"
+         "The Marvoc interactive file selector: a DOS-style program on an 80x25 text\n"
+         "screen. It asks for a ROM directory, lists the NES cartridge images (*.NES)\n"
+         "there, asks which one to load and whether to dump opcodes, reports the\n"
+         "image's 16-byte iNES header and walks its program ROM, printing one 6502\n"
+         "mnemonic per byte when the answer is y.\n"
+         "\n"
+         "Drives (a letter without its variable is no drive; C always exists):\n"
+         "  MARVOC_DRIVE_A ... MARVOC_DRIVE_Z  the host directory that is the drive's root\n"
+         "  no MARVOC_DRIVE_C                  drive C is the directory marvoc starts in\n"
+         "Drive C is the current drive at start. The opcode table is read from\n"
+         "C:OPCODES.RES, so OPCODES.RES must be in drive C's current directory; a copy\n"
+         "is installed in " + data_dir + " with a demo cartridge image.\n"
+         "\n"
+         "Exit status:\n"
+         "  0        a complete run, --help, --version\n"
+         "  1        \"No such file my friend :)\" or \"Not a NES rom! - Quitting!\"\n"
+         "  1-255    a run-time error report: the error's number (53 File not found, ...)\n"
+         "  2        an unknown argument\n"
+         "  130      *Break* (Ctrl-C at a question)\n"
+         "  128+N    ended by signal N: 129 SIGHUP, 141 SIGPIPE, 143 SIGTERM\n"
+         "\n"
+         "In a pipe, standard input holds the typed answers, each ended by CR or LF, and\n"
+         "standard output gets the text with CR LF line ends:\n"
+         "  printf '\\nDEMO.NES\\ny\\n' | MARVOC_DRIVE_C=" + data_dir + " marvoc \\\n"
+         "    | tr -d '\\r' > dump.txt\n";
+}
+
+// The argument as one printable line: control bytes (and DEL) become \xNN.
+std::string Printable(std::string_view argument) {
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() { return MARVOC_VERSION; }
+
+CommandLineAnswer AnswerCommandLine(std::span<const char* const> arguments) {
+  CommandLineAnswer answer;
+  if (arguments.empty()) {
+    answer.run_dialogue = true;
+    return answer;
+  }
+  for (const char* argument : arguments) {
+    const std::string_view text = argument;
+    if (text != kHelp && text != kVersion) {
+      answer.err = "marvoc: unknown argument '" + Printable(text) + "' (see marvoc --help)\n";
+      answer.exit_status = kBadArgumentStatus;
+      return answer;
+    }
+  }
+  if (arguments.front() == kHelp) {
+    answer.out = UsageText();
+  } else {
+    answer.out = "marvoc " + std::string(ProgramVersion()) + "\n";
+  }
+  return answer;
+}
+
+int WriteCommandLineAnswer(const CommandLineAnswer& answer) {
+  int status = answer.exit_status;
+  if (!answer.out.empty()) {
+    const bool written = std::fwrite(answer.out.data(), 1, answer.out.size(), stdout) ==
+                             answer.out.size() &&
+                         std::fflush(stdout) == 0;
+    if (!written) {
+      std::fprintf(stderr, "marvoc: cannot write to standard output: %s\n", std::strerror(errno));
+      status = 1;
+    }
+  }
+  if (!answer.err.empty()) {
+    std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
+    std::fflush(stderr);
+  }
+  return status;
+}
+
+}  // namespace marvoc
