@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace marvoc {
 namespace {
 

@@ -25,7 +25,7 @@ class TerminalPort {
   virtual std::int64_t NowNanos() = 0;
 };
 
-// A terminal open on a file descriptor (standard output or /dev/tty). Not owned.
+// A terminal open on a file descriptor (standard output, or the keyboard's terminal). Not owned.
 class FdTerminalPort final : public TerminalPort {
  public:
   explicit FdTerminalPort(int fd) : fd_(fd) {}

@@ -20,9 +20,8 @@ namespace {
 // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL) and SIGABRT (abort, std::terminate) are here too: a
 // program that dies of a fault should not take the terminal down with it.
 constexpr int kEndSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -112,6 +111,7 @@ struct sigaction HandlerAction(void (*handler)(int)) {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int s : kEndSignals) sigaddset(&action.sa_mask, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&action.sa_mask, s);
   for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
   sigaddset(&action.sa_mask, SIGCONT);
   return action;
@@ -140,8 +140,8 @@ void OnStopSignal(int signal_number) {
   sigset_t just_this;
   sigemptyset(&just_this);
   sigaddset(&just_this, signal_number);
+  // Held while this handler runs; let through, it stops the process here until SIGCONT.
   ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-  // Continued.
   ::sigprocmask(SIG_BLOCK, &just_this, nullptr);
   const struct sigaction again = HandlerAction(OnStopSignal);
   ::sigaction(signal_number, &again, nullptr);

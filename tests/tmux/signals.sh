@@ -47,4 +47,18 @@ tmux_end_closing_prompt
 tmux_wait_marvoc_end
 [ "$MARVOC_STATUS" -eq 130 ] || fail "ignored SIGHUP: exit status $MARVOC_STATUS"
 echo "ok: ignored SIGHUP"
+
+# A real limit rather than kill: standard output into a file under a 1 KiB file-size limit,
+# reached while the listing of 120 images is written (the shell keeps the limit: this runs last).
+tmux_clear
+tmux_type "ulimit -f 1"
+tmux_keys Enter
+MARVOC_TAIL=">'$TMUX_WORK/out'" tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+tmux_wait_key_wait
+tmux_type "MANY"
+tmux_keys Enter
+tmux_wait_marvoc_end
+[ "$MARVOC_STATUS" -eq $((128 + $(kill -l XFSZ))) ] || fail "file-size limit: exit status $MARVOC_STATUS"
+[ "$(tmux_cursor | cut -d' ' -f1)" = 1 ] || fail "file-size limit: cursor left hidden"
+echo "ok: file-size limit"
 echo "signals: ok"
