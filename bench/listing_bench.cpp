@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "console/console_io.h"
+#include "files/directory_listing.h"
+#include "linux_fs/host_file_system.h"
 #include "ports/display.h"
 #include "ports/screen_model.h"
 #include "ports/string_sink.h"
-#include "files/directory_listing.h"
-#include "linux_fs/host_file_system.h"
 
 namespace {
 

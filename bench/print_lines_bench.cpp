@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   {
-    std::unique_ptr<HostConsole> host = OpenHostConsole();
+    HostConsole host;
     ScreenModel screen;
-    ConsoleIo console(ConsoleSetup{&screen, &host->display(), &host->keys(),
-                                   host->redirected_output(), host->input_is_console()});
+    ConsoleIo console(ConsoleSetup{&screen, &host.display(), &host.keys(),
+                                   host.redirected_output(), host.input_is_console()});
     console.ClearScreen();
     static const char* const kMnemonics[] = {"BRK", "ORA", "LDA", "STA", "JSR", "RTS", "BNE"};
     std::string text;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
       console.PrintText(text, true);
     }
     console.Present();
-    host->Restore();
+    host.Restore();
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

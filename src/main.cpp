@@ -3,14 +3,14 @@
 // dialogue; every end comes back here with the exit status.
 
 #include "console/console_io.h"
-#include "ports/screen_model.h"
 #include "driver/command_line.h"
+#include "driver/program_runner.h"
 #include "driver/rom_driver.h"
 #include "files/file_channels.h"
-#include "terminal/host_console.h"
 #include "linux_fs/host_file_system.h"
+#include "ports/screen_model.h"
+#include "terminal/host_console.h"
 #include "terminal/standard_streams.h"
-#include "driver/program_runner.h"
 
 int main(int argc, char** argv) {
   using namespace marvoc;
@@ -21,16 +21,16 @@ int main(int argc, char** argv) {
       AnswerCommandLine(command_line.empty() ? command_line : command_line.subspan(1));
   if (!answer.run_dialogue) return WriteCommandLineAnswer(answer);
 
-  std::unique_ptr<HostConsole> host = OpenHostConsole();
+  HostConsole host;
   ScreenModel screen;
-  ConsoleIo console(ConsoleSetup{&screen, &host->display(), &host->keys(),
-                                 host->redirected_output(), host->input_is_console()});
+  ConsoleIo console(ConsoleSetup{&screen, &host.display(), &host.keys(), host.redirected_output(),
+                                 host.input_is_console()});
   HostFileSystem file_system;
   FileChannels channels(file_system);
   RomDriver driver(console, file_system, channels);
 
   ProgramRunner runner(console);
   runner.AddEndStep([&channels] { channels.CloseChannels(); });
-  runner.SetPlatformRestore([&host] { host->Restore(); });
+  runner.SetPlatformRestore([&host] { host.Restore(); });
   return runner.Run([&driver] { driver.Run(); });
 }

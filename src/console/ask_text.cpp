@@ -16,15 +16,7 @@ std::string ConsoleIo::AskText(std::string_view prompt) {
     const std::string line = ReadAnswerLine();
     EndAnswerLine(line);
     if (const std::optional<std::string_view> value = ParseAnswer(line)) {
-      try {
-        if (answer_store_) answer_store_(*value);
-        return std::string(*value);
-      } catch (const RunTimeError& error) {
-        // Storing the answer is the one place where a run-time error does not end the run:
-        // its message stands in for the answer and the question is asked again.
-        EndLine();
-        PutText(RunTimeErrorMessage(error.number()));
-      }
+      return std::string(*value);
     }
     EndLine();
     PutText("Redo from start");

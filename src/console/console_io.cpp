@@ -7,8 +7,6 @@
 namespace marvoc {
 namespace {
 
-constexpr std::uint64_t kLineWidth = ScreenModel::kColumns;
-
 // Bytes that change the output column counter other than by one: tab, LF, VT, FF, CR.
 constexpr bool MovesOutputColumn(unsigned char byte) {
   return byte <= 13 &&
@@ -102,7 +100,7 @@ void ConsoleIo::FitItem(std::size_t length) {
   if (length == 0) return;
   const std::uint64_t column =
       output_ == nullptr ? static_cast<std::uint64_t>(screen_->column()) : output_column_;
-  if (column - 1 + length <= kLineWidth) return;
+  if (column - 1 + length <= std::uint64_t{ScreenModel::kColumns}) return;
   // At column 1 a long item is not preceded by a line end: it wraps on the screen and runs on
   // in redirected output.
   if (column > 1) LineEndOnly();

@@ -10,7 +10,6 @@
 // byte.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,12 +78,6 @@ class ConsoleIo {
   ScreenModel& screen() { return *screen_; }
   KeySource& keys() { return *keys_; }
 
-  // Stores a typed answer's value; the default does nothing. A run-time error thrown from here
-  // (the string space running out) is reported inside the question, which is then asked again.
-  void set_answer_store(std::function<void(std::string_view)> store) {
-    answer_store_ = std::move(store);
-  }
-
  private:
   void PrintLineWithFit(const PreparedLine& line);
   void WriteBytes(std::string_view bytes);
@@ -101,7 +94,6 @@ class ConsoleIo {
   ByteSink* output_;
   bool input_is_console_;
   std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
-  std::function<void(std::string_view)> answer_store_;
 };
 
 }  // namespace marvoc

@@ -9,9 +9,9 @@
 
 #include "cartridge/rom_header.h"
 #include "console/console_io.h"
+#include "file_system/file_system.h"
 #include "files/file_channels.h"
 #include "opcodes/opcode_table.h"
-#include "file_system/file_system.h"
 
 namespace marvoc {
 
@@ -31,10 +31,6 @@ class RomDriver {
 
   // Runs every stage; ends the program normally at the end (EndProgram does not return).
   [[noreturn]] void Run();
-
-  const std::string& PathAnswer() const { return path_answer_; }
-  const std::string& FileAnswer() const { return file_answer_; }
-  const std::string& DumpAnswer() const { return dump_answer_; }
 
  private:
   ConsoleIo& console_;

@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "file_system/dos_characters.h"
+
 namespace marvoc {
 namespace {
 
 using Fields = std::array<char, 11>;  // 8 name characters, then 3 extension characters
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void Spread(std::string_view text, Fields& fields, std::size_t start, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) {
@@ -16,7 +16,7 @@ void Spread(std::string_view text, Fields& fields, std::size_t start, std::size_
       for (std::size_t j = i; j < width; ++j) fields[start + j] = '?';
       return;
     }
-    fields[start + i] = Upper(text[i]);
+    fields[start + i] = UpperCaseAscii(text[i]);
   }
 }
 

@@ -31,8 +31,6 @@ int DeviceErrorNumber(FsOutcome outcome) {
 
 }  // namespace
 
-bool IsDeviceFault(FsOutcome outcome) { return DeviceErrorNumber(outcome) != 0; }
-
 void RaiseIfDeviceFault(FsOutcome outcome) {
   if (const int number = DeviceErrorNumber(outcome); number != 0) RaiseRunTimeError(number);
 }

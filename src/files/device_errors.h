@@ -6,11 +6,8 @@
 
 namespace marvoc {
 
-// True for the outcomes that are device faults (write-protected, not ready, media, write fault,
-// disk failure, paper, character-device faults).
-bool IsDeviceFault(FsOutcome outcome);
-
-// Raises the run-time error of a device fault; does nothing for other outcomes.
+// Raises the run-time error of a device fault (write-protected, not ready, media, write fault,
+// disk failure, paper, character-device faults); does nothing for other outcomes.
 void RaiseIfDeviceFault(FsOutcome outcome);
 
 }  // namespace marvoc

@@ -4,21 +4,20 @@
 #include <cstdint>
 #include <string>
 
+#include "file_system/dos_characters.h"
 #include "files/device_errors.h"
 #include "files/resolve_file_name.h"
+#include "ports/screen_model.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
 namespace {
 
-constexpr int kLineWidth = 80;
 constexpr int kEntryWidth = 18;
 constexpr std::size_t kNameField = 8;
 constexpr std::size_t kExtensionField = 4;
 constexpr std::string_view kDirectoryMarker = "<DIR> ";
 constexpr std::string_view kNoMarker = "      ";
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Field(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, width));
@@ -80,7 +79,7 @@ void ListFiles(FileSystem& file_system, ConsoleIo& console, std::string_view pat
   // A failing find next ends the entries like the end of the directory.
   for (; found == FsOutcome::kOk; found = file_system.FindNext(cursor, entry)) {
     PutEntry(console, entry);
-    if (console.CurrentColumn() - 1 + kEntryWidth >= kLineWidth) console.EndLine();
+    if (console.CurrentColumn() - 1 + kEntryWidth >= ScreenModel::kColumns) console.EndLine();
   }
   console.EndLine();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_system/dos_characters.h"
 #include "files/device_errors.h"
 #include "files/resolve_file_name.h"
 #include "runtime/run_time_error.h"
@@ -21,10 +22,7 @@ constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z ends the data of a text file
 // The character devices a name can designate: "KYBD:", "SCRN:", ... (any case).
 bool IsDeviceName(std::string_view name, bool& is_pipe) {
   if (name.size() < 5 || name[4] != ':') return false;
-  std::string head(name.substr(0, 4));
-  for (char& c : head) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string head = UpperCaseAscii(name.substr(0, 4));
   static constexpr std::array<std::string_view, 9> kDevices = {
       "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
   is_pipe = head == "PIPE";

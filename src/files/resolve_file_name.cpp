@@ -2,15 +2,12 @@
 
 #include <cstring>
 
+#include "file_system/dos_characters.h"
 #include "files/device_errors.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsRefused(char c) {
   return static_cast<unsigned char>(c) < 32 || c == '"' ||
@@ -122,7 +119,7 @@ class NameBuilder {
 std::string DrivePrefix(FileSystem& file_system, std::string_view& name) {
   char letter;
   if (name.size() >= 2 && name[1] == ':') {
-    letter = UpperCase(name[0]);
+    letter = UpperCaseAscii(name[0]);
     name.remove_prefix(2);
   } else {
     letter = file_system.CurrentDrive();
@@ -146,7 +143,7 @@ std::string DrivePrefix(FileSystem& file_system, std::string_view& name) {
 
 ResolvedName ResolveFileName(FileSystem& file_system, std::string_view name) {
   NameBuilder builder(DrivePrefix(file_system, name));
-  for (char c : name) builder.Add(UpperCase(c));
+  for (char c : name) builder.Add(UpperCaseAscii(c));
   return builder.Finish();
 }
 

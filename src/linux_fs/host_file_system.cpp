@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "file_system/dos_characters.h"
+#include "file_system/wildcard_match.h"
 #include "linux_fs/drive_walk.h"
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
 #include "linux_fs/mapped_reader.h"
 #include "linux_fs/short_names.h"
-#include "file_system/wildcard_match.h"
 
 namespace marvoc {
 namespace {
@@ -26,8 +27,6 @@ constexpr std::uint64_t kBytesPerUnit = 32768;
 constexpr std::uint16_t kSectorsPerUnit = 64;
 constexpr std::uint16_t kBytesPerSector = 512;
 constexpr std::uint64_t kMaxFreeUnits = 65535;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::vector<std::string_view> SplitComponents(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -161,7 +160,7 @@ HostFileSystem::~HostFileSystem() {
 }
 
 HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = UpperCaseAscii(letter);
   if (letter < 'A' || letter > 'Z') return nullptr;
   Drive& drive = drives_[letter - 'A'];
   return drive.exists ? &drive : nullptr;
@@ -179,6 +178,11 @@ FsOutcome HostFileSystem::StartAtRoot(const Drive& drive, DriveWalk& walk) {
 FsOutcome HostFileSystem::CheckRoot(const Drive& drive) {
   DriveWalk walk;
   return StartAtRoot(drive, walk);
+}
+
+HostFileSystem::Drive* HostFileSystem::DriveByNumber(int drive_number) {
+  if (drive_number < 1 || drive_number > kDriveCount) return nullptr;
+  return DriveByLetter(static_cast<char>('A' + drive_number - 1));
 }
 
 FsOutcome HostFileSystem::WalkDirectories(const Drive& drive,
@@ -261,8 +265,7 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
 char HostFileSystem::CurrentDrive() { return current_drive_; }
 
 FsOutcome HostFileSystem::GetCurrentDirectory(int drive_number, std::string& directory) {
-  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
-  Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
+  Drive* drive = DriveByNumber(drive_number);
   if (drive == nullptr) return FsOutcome::kNoSuchDrive;
   FsOutcome outcome = CheckRoot(*drive);
   if (outcome != FsOutcome::kOk) return outcome;
@@ -321,8 +324,7 @@ FsOutcome HostFileSystem::FindNext(FindCursor& cursor, DirectoryEntry& entry) {
 }
 
 FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
-  if (drive_number < 1 || drive_number > kDriveCount) return FsOutcome::kNoSuchDrive;
-  Drive* drive = DriveByLetter(static_cast<char>('A' + drive_number - 1));
+  Drive* drive = DriveByNumber(drive_number);
   if (drive == nullptr) return FsOutcome::kNoSuchDrive;
   DriveWalk walk;
   FsOutcome outcome = StartAtRoot(*drive, walk);

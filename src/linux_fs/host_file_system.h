@@ -79,6 +79,9 @@ class HostFileSystem : public FileSystem {
   struct Located;
 
   Drive* DriveByLetter(char letter);
+  // The drive of number 1-26 (A = 1); nullptr for a number out of range or a drive that does
+  // not exist.
+  Drive* DriveByNumber(int drive_number);
   // Takes `fd` as an open file's handle.
   FileHandle Adopt(int fd);
   // Sets `walk` at the drive's root: kNoSuchDrive when its directory does not exist.

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "file_system/dos_characters.h"
+
 namespace marvoc {
 namespace {
 
@@ -44,8 +46,7 @@ std::string AliasChars(std::string_view text, std::size_t limit) {
   std::string out;
   for (char raw : text) {
     if (out.size() == limit) break;
-    unsigned char c = static_cast<unsigned char>(raw);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    const auto c = static_cast<unsigned char>(UpperCaseAscii(raw));
     if (IsAliasChar(c)) out.push_back(static_cast<char>(c));
   }
   return out;
@@ -104,14 +105,6 @@ bool IsValidShortName(std::string_view host_name) {
     }
   }
   return true;
-}
-
-std::string UpperCaseAscii(std::string_view host_name) {
-  std::string out(host_name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names) {

@@ -15,9 +15,6 @@ namespace marvoc {
 // 128 or above, not starting with ".".
 bool IsValidShortName(std::string_view host_name);
 
-// `host_name` with a-z turned into A-Z (nothing else changes).
-std::string UpperCaseAscii(std::string_view host_name);
-
 // The short names of a directory's entries. `sorted_host_names` must be sorted in byte order
 // and hold no duplicates; the result holds one short name per host name, in the same order.
 // Valid short names keep their upper-case form unless an earlier host name already took it

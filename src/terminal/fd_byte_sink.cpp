@@ -1,9 +1,6 @@
 #include "terminal/fd_byte_sink.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "terminal/write_all.h"
 
 namespace marvoc {
 
@@ -29,20 +26,7 @@ void FdByteSink::WriteThrough(std::string_view bytes) {
 }
 
 void FdByteSink::WriteOut(const char* data, std::size_t size) {
-  while (size > 0 && !failed_) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait{fd_, POLLOUT, 0};
-      if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    failed_ = true;
-  }
+  if (!failed_ && !WriteAll(fd_, std::string_view(data, size))) failed_ = true;
 }
 
 }  // namespace marvoc

@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <memory>
-
 #include "terminal/fd_byte_sink.h"
-#include "terminal/terminal_charset.h"
 #include "terminal/redirected_key_source.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_port.h"
@@ -29,76 +27,54 @@ int OpenForWriting(int fd) {
   return -1;
 }
 
-class TerminalHostConsole final : public HostConsole {
- public:
-  TerminalHostConsole() {
-    output_is_console_ = ::isatty(STDOUT_FILENO) == 1;
-    input_is_console_ = ::isatty(STDIN_FILENO) == 1;
-
-    int display_fd = -1;
-    if (output_is_console_) {
-      display_fd = STDOUT_FILENO;
-    } else {
-      redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
-      // The screen (the echo of answers) goes to the keyboard's terminal. With no keyboard
-      // either (a script), no terminal was given to us: the screen stays in memory.
-      if (input_is_console_) {
-        own_tty_fd_ = OpenForWriting(STDIN_FILENO);
-        if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
-      }
-    }
-    // The screen and the keyboard speak the locale's character set, chosen once.
-    const TerminalCharset charset = TerminalCharset::ForCodeset(LocaleCodeset());
-    if (display_fd >= 0) {
-      port_ = std::make_unique<FdTerminalPort>(display_fd);
-      terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset);
-      display_ = terminal_display_.get();
-    } else {
-      display_ = &null_display_;
-    }
-
-    if (input_is_console_) {
-      TerminalDisplay* redraw = terminal_display_.get();
-      keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
-        if (redraw != nullptr) redraw->RedrawIfResized();
-      }, charset);
-    } else {
-      keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
-    }
-
-    BeginTerminalSession(TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd});
-  }
-
-  ~TerminalHostConsole() override {
-    Restore();
-    if (own_tty_fd_ >= 0) ::close(own_tty_fd_);
-  }
-
-  Display& display() override { return *display_; }
-  KeySource& keys() override { return *keys_; }
-  ByteSink* redirected_output() override { return redirected_.get(); }
-  bool input_is_console() const override { return input_is_console_; }
-  bool output_is_console() const override { return output_is_console_; }
-
-  void Restore() override {
-    if (redirected_) redirected_->Flush();
-    RestoreTerminalSession();
-  }
-
- private:
-  bool output_is_console_ = false;
-  bool input_is_console_ = false;
-  int own_tty_fd_ = -1;
-  std::unique_ptr<ByteSink> redirected_;
-  std::unique_ptr<FdTerminalPort> port_;
-  std::unique_ptr<TerminalDisplay> terminal_display_;
-  NullDisplay null_display_;
-  Display* display_ = nullptr;
-  std::unique_ptr<KeySource> keys_;
-};
-
 }  // namespace
 
-std::unique_ptr<HostConsole> OpenHostConsole() { return std::make_unique<TerminalHostConsole>(); }
+HostConsole::HostConsole() {
+  const bool output_is_console = ::isatty(STDOUT_FILENO) == 1;
+  input_is_console_ = ::isatty(STDIN_FILENO) == 1;
+
+  int display_fd = -1;
+  if (output_is_console) {
+    display_fd = STDOUT_FILENO;
+  } else {
+    redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
+    // The screen (the echo of answers) goes to the keyboard's terminal. With no keyboard
+    // either (a script), no terminal was given to us: the screen stays in memory.
+    if (input_is_console_) {
+      own_tty_fd_ = OpenForWriting(STDIN_FILENO);
+      if (own_tty_fd_ >= 0 && ::isatty(own_tty_fd_) == 1) display_fd = own_tty_fd_;
+    }
+  }
+  // The screen and the keyboard speak the locale's character set, chosen once.
+  const TerminalCharset charset = TerminalCharset::ForCodeset(LocaleCodeset());
+  if (display_fd >= 0) {
+    port_ = std::make_unique<FdTerminalPort>(display_fd);
+    terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset);
+    display_ = terminal_display_.get();
+  } else {
+    display_ = &null_display_;
+  }
+
+  if (input_is_console_) {
+    TerminalDisplay* redraw = terminal_display_.get();
+    keys_ = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [redraw] {
+      if (redraw != nullptr) redraw->RedrawIfResized();
+    }, charset);
+  } else {
+    keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
+  }
+
+  BeginTerminalSession(TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd});
+}
+
+HostConsole::~HostConsole() {
+  Restore();
+  if (own_tty_fd_ >= 0) ::close(own_tty_fd_);
+}
+
+void HostConsole::Restore() {
+  if (redirected_) redirected_->Flush();
+  RestoreTerminalSession();
+}
 
 }  // namespace marvoc

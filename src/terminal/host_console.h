@@ -6,7 +6,8 @@
 // - standard input is the keyboard when it is a terminal (read in raw mode); otherwise its bytes
 //   are read one at a time as typed keys.
 // Restore() puts the terminal back as it was found; it is safe to call more than once. The
-// terminal is also put back on every signal that ends or stops the process (terminal_session.h).
+// terminal is also put back on every signal that ends or stops the process (terminal_session.h),
+// and on destruction.
 
 #include <memory>
 
@@ -16,19 +17,33 @@
 
 namespace marvoc {
 
+class FdTerminalPort;
+class TerminalDisplay;
+
 class HostConsole {
  public:
-  virtual ~HostConsole() = default;
-  virtual Display& display() = 0;
-  virtual KeySource& keys() = 0;
-  // Standard output as a byte stream when it is not the console; nullptr when it is.
-  virtual ByteSink* redirected_output() = 0;
-  virtual bool input_is_console() const = 0;
-  virtual bool output_is_console() const = 0;
-  // Puts the terminal back (modes, cursor shown, colours reset) and flushes output.
-  virtual void Restore() = 0;
-};
+  HostConsole();
+  ~HostConsole();
+  HostConsole(const HostConsole&) = delete;
+  HostConsole& operator=(const HostConsole&) = delete;
 
-std::unique_ptr<HostConsole> OpenHostConsole();
+  Display& display() { return *display_; }
+  KeySource& keys() { return *keys_; }
+  // Standard output as a byte stream when it is not the console; nullptr when it is.
+  ByteSink* redirected_output() { return redirected_.get(); }
+  bool input_is_console() const { return input_is_console_; }
+  // Puts the terminal back (modes, cursor shown, colours reset) and flushes output.
+  void Restore();
+
+ private:
+  bool input_is_console_ = false;
+  int own_tty_fd_ = -1;
+  std::unique_ptr<ByteSink> redirected_;
+  std::unique_ptr<FdTerminalPort> port_;
+  std::unique_ptr<TerminalDisplay> terminal_display_;
+  NullDisplay null_display_;
+  Display* display_ = nullptr;
+  std::unique_ptr<KeySource> keys_;
+};
 
 }  // namespace marvoc

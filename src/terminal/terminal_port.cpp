@@ -1,31 +1,16 @@
 #include "terminal/terminal_port.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "terminal/terminal_session.h"
+#include "terminal/write_all.h"
 
 namespace marvoc {
 
 void FdTerminalPort::Write(std::string_view bytes) {
-  while (!bytes.empty() && !broken_) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      // The terminal is gone (hung up, closed): keep running, draw nothing more.
-      broken_ = true;
-    }
-  }
+  // A terminal that is gone (hung up, closed) is drawn on no more; the program keeps running.
+  if (!broken_ && !WriteAll(fd_, bytes)) broken_ = true;
 }
 
 TerminalSize FdTerminalPort::Size() {

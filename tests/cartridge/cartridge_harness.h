@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console_io.h"
+#include "file_system/memory_file_system.h"
+#include "files/file_channels.h"
 #include "ports/display.h"
 #include "ports/screen_model.h"
-#include "files/file_channels.h"
-#include "file_system/memory_file_system.h"
 #include "runtime/program_end.h"
 
 namespace marvoc::testing {

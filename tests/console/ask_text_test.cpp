@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/console_fixture.h"
+#include "console/screen_text.h"
 #include "runtime/program_end.h"
 #include "runtime/run_time_error.h"
-#include "console/screen_text.h"
 
 namespace marvoc {
 namespace {
@@ -59,25 +59,6 @@ TEST(AskText, RedirectedOutputGetsTheAnswerOnlyWhenComplete) {
   EXPECT_EQ(f.sink.bytes(), "? Xb\r\n");
   EXPECT_EQ(f.io.CurrentColumn(), 1);
   EXPECT_GT(f.sink.flush_count(), 0);  // the question reaches the stream before the wait
-}
-
-TEST(AskText, OutOfStringSpaceAsksAgain) {
-  for (const bool redirected : {false, true}) {
-    ConsoleFixture f(redirected);
-    int stores = 0;
-    f.io.set_answer_store([&](std::string_view) {
-      if (++stores == 1) RaiseRunTimeError(error::kOutOfStringSpace);
-    });
-    f.keys.Line("abc").Line("abc");
-    EXPECT_EQ(f.io.AskText(""), "abc");
-    EXPECT_EQ(stores, 2);
-    if (redirected) {
-      EXPECT_EQ(f.sink.bytes(), "? abc\r\n\r\nOut of string space\r\nRedo from start\r\n? abc\r\n");
-    } else {
-      const char* rows[] = {"? abc", "", "Out of string space", "Redo from start", "? abc", ""};
-      for (int r = 0; r < 6; ++r) EXPECT_EQ(RowText(f.screen, r + 1), rows[r]) << r + 1;
-    }
-  }
 }
 
 TEST(AskText, TwoHundredFiftySixthCharacterRingsTheBell) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "console/console_io.h"
+#include "console/scripted_keys.h"
 #include "ports/display.h"
 #include "ports/screen_model.h"
 #include "ports/string_sink.h"
-#include "console/scripted_keys.h"
 
 namespace marvoc {
 

@@ -146,9 +146,14 @@ TEST(ProgramRunner, ClosingPromptOnlyWhenBothStreamsAreTheConsole) {
   EXPECT_TRUE(h.screen.cursor_visible());
   EXPECT_EQ(h.keys.log_, (std::vector<std::string>{"discard", "read"}));
 
-  Harness input_redirected(/*console_output=*/true, /*console_input=*/false);
-  input_redirected.runner.Run([] { RaiseRunTimeError(error::kPathNotFound); });
-  EXPECT_TRUE(input_redirected.keys.log_.empty());
+  // One stream redirected is enough to leave the prompt out: nobody would see it, or nobody
+  // could answer it.
+  for (const bool output_is_console : {true, false}) {
+    Harness one_redirected(output_is_console, /*console_input=*/!output_is_console);
+    one_redirected.runner.Run([] { RaiseRunTimeError(error::kPathNotFound); });
+    EXPECT_TRUE(one_redirected.keys.log_.empty()) << "output is console: " << output_is_console;
+    EXPECT_EQ(one_redirected.sink.bytes_.find(kClosingPrompt), std::string::npos);
+  }
 }
 
 TEST(ProgramRunner, BreakOnTheConsoleEndsTheAnswerLineWithThePrompt) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "file_system/dos_characters.h"
 #include "file_system/wildcard_match.h"
 
 namespace marvoc {
@@ -31,16 +32,6 @@ struct MemoryFileSystem::Drive {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 bool IsDriveQueryKey(std::string_view text) { return text.size() == 2 && text[1] == ':'; }
 
 std::string DriveKey(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
@@ -53,13 +44,13 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 // --- Set-up ---------------------------------------------------------------------------------
 
 void MemoryFileSystem::AddDrive(char letter) {
-  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  const int drive = UpperCaseAscii(letter) - 'A';
   if (drive < 0 || drive >= 26) throw std::logic_error("drive letter out of range");
   if (!drives_[drive]) drives_[drive] = std::make_unique<Drive>();
 }
 
 void MemoryFileSystem::SetCurrentDrive(char letter) {
-  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  const int drive = UpperCaseAscii(letter) - 'A';
   if (drive < 0 || drive >= 26 || !drives_[drive]) throw std::logic_error("no such drive");
   current_drive_ = drive;
 }
@@ -110,7 +101,7 @@ void MemoryFileSystem::SetAttributes(std::string_view path, std::uint8_t attribu
 }
 
 void MemoryFileSystem::SetFreeSpace(char letter, FreeSpace space) {
-  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  const int drive = UpperCaseAscii(letter) - 'A';
   if (drive < 0 || drive >= 26 || !drives_[drive]) throw std::logic_error("no such drive");
   drives_[drive]->free_space = space;
 }
@@ -122,7 +113,7 @@ void MemoryFileSystem::FailNext(FsOperation operation, FsOutcome outcome) {
 }
 
 void MemoryFileSystem::SetFault(FsOperation operation, std::string_view path, FsOutcome outcome) {
-  const std::string key = IsDriveQueryKey(path) ? UpperCase(path) : KeyOf(path);
+  const std::string key = IsDriveQueryKey(path) ? UpperCaseAscii(path) : KeyOf(path);
   path_faults_[{operation, key}] = outcome;
 }
 
@@ -148,7 +139,7 @@ FsOutcome MemoryFileSystem::ParsePath(std::string_view text, Path& path) const {
   path = Path{};
   path.drive = current_drive_;
   if (text.size() >= 2 && text[1] == ':') {
-    const char letter = UpperCase(text.substr(0, 1))[0];
+    const char letter = UpperCaseAscii(text[0]);
     if (letter < 'A' || letter > 'Z') return FsOutcome::kNoSuchDrive;
     path.drive = letter - 'A';
     text.remove_prefix(2);
@@ -159,7 +150,7 @@ FsOutcome MemoryFileSystem::ParsePath(std::string_view text, Path& path) const {
   while (start <= text.size()) {
     std::size_t end = start;
     while (end < text.size() && !IsSeparator(text[end])) ++end;
-    const std::string component = UpperCase(text.substr(start, end - start));
+    const std::string component = UpperCaseAscii(text.substr(start, end - start));
     if (component == "..") {
       if (path.components.empty()) return FsOutcome::kPathNotFound;
       path.components.pop_back();
@@ -183,7 +174,7 @@ std::string MemoryFileSystem::Key(const Path& path) {
 std::string MemoryFileSystem::KeyOf(std::string_view text) const {
   Path path;
   if (ParsePath(text, path) == FsOutcome::kOk) return Key(path);
-  std::string key = UpperCase(text);
+  std::string key = UpperCaseAscii(text);
   std::replace(key.begin(), key.end(), '/', '\\');
   return key;
 }
@@ -242,7 +233,7 @@ std::optional<std::uint8_t> MemoryFileSystem::Attributes(std::string_view text) 
 }
 
 std::string MemoryFileSystem::CurrentDirectoryOf(char letter) const {
-  const int drive = UpperCase(std::string(1, letter))[0] - 'A';
+  const int drive = UpperCaseAscii(letter) - 'A';
   if (drive < 0 || drive >= 26 || !drives_[drive]) throw std::logic_error("no such drive");
   std::string directory;
   for (const std::string& component : drives_[drive]->current) {

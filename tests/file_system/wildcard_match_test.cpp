@@ -19,19 +19,26 @@ TEST(MatchesShortNamePattern, FollowsDosFieldMatching) {
       {"*.NES", "GAME.NES", true},
       {"*.NES", "GAME.NE", false},
       {"*.NES", "NES", false},
+      {"*.NES", "GAME", false},
       {"*.nes", "GAME.NES", true},
+      {"*.nes", "game.nes", true},
       {"*.NES", ".", false},
       {"*", "README", true},
       {"*", "GAME.NES", false},
       {"G*.NES", "GAME.NES", true},
       {"G*.NES", "ZELDA.NES", false},
       {"GA*XYZ.NES", "GAME.NES", true},  // text after "*" in a field is ignored
-      {"GAME?.NES", "GAME.NES", true},   // "?" matches a padding blank
+      {"G*X.NES", "GAME.NES", true},
+      {"G?ME.NES", "GAME.NES", true},
+      {"GAME?.NES", "GAME.NES", true},  // "?" matches a padding blank
       {"GAM?.NES", "GAME.NES", true},
       {"GAM?.NES", "GAMES.NES", false},
       {"????????.???", "ABCDEFGH.IJK", true},
       {"GAME.NES", "GAME.NES", true},
       {"GAME.NES", "GAME.NEZ", false},
+      {"GAME.NES", "GAMES.NES", false},
+      {"GAME.N?", "GAME.NES", false},
+      {"GAME.N??", "GAME.NE", true},
       {"*.N?S", "GAME.NES", true},
       {"*.", "README", true},
       {"SUPERM~1.NES", "SUPERM~1.NES", true},
@@ -39,38 +46,6 @@ TEST(MatchesShortNamePattern, FollowsDosFieldMatching) {
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesShortNamePattern(c.pattern, c.name), c.matches)
         << c.pattern << " vs " << c.name;
-  }
-}
-
-TEST(MatchesShortNamePattern, ClassicDosSemantics) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"*.NES", "GAME.NES", true},
-      {"*.NES", "GAME.NE", false},
-      {"*.NES", "GAME", false},
-      {"*.nes", "game.nes", true},
-      {"*.*", "GAME.NES", true},
-      {"*.*", "ROMS", true},
-      {"*.*", ".", true},
-      {"*.*", "..", true},
-      {"*.NES", ".", false},
-      {"*", "ROMS", true},
-      {"*", "GAME.NES", false},
-      {"G?ME.NES", "GAME.NES", true},
-      {"GAME?.NES", "GAME.NES", true},  // "?" also matches the absence of a character
-      {"GAM?.NES", "GAMES.NES", false},
-      {"G*X.NES", "GAME.NES", true},  // after "*" is ignored
-      {"GAME.N?", "GAME.NES", false},
-      {"GAME.N??", "GAME.NE", true},
-      {"GAME.NES", "GAME.NES", true},
-      {"GAME.NES", "GAMES.NES", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MatchesShortNamePattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
   }
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "console/console_io.h"
+#include "file_system/memory_file_system.h"
+#include "files/expect_run_time_error.h"
 #include "ports/display.h"
 #include "ports/screen_model.h"
 #include "ports/string_sink.h"
-#include "files/expect_run_time_error.h"
-#include "file_system/memory_file_system.h"
 
 namespace marvoc {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "files/expect_run_time_error.h"
 #include "file_system/memory_file_system.h"
+#include "files/expect_run_time_error.h"
 
 namespace marvoc {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "file_system/memory_file_system.h"
 #include "files/expect_run_time_error.h"
 #include "files/file_channels.h"
-#include "file_system/memory_file_system.h"
 
 namespace marvoc {
 namespace {

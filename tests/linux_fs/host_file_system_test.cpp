@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linux_fs/temp_tree.h"
+#include "linux_fs/unprivileged.h"
 
 namespace marvoc {
 namespace {
@@ -257,15 +258,24 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
 }
 
 TEST_F(HostFileSystemTree, SearchPermissionIsNeededToEnterADirectory) {
-  if (RunningPrivileged()) GTEST_SKIP() << "a privileged user may search any directory";
-  HostFileSystem fs = MakeFs();
+  tree_.MakeDirectory("drive/locked");
+  // The way down stays open to the unprivileged user; ROMS can be listed but not entered,
+  // LOCKED neither.
+  for (const char* open : {"", "drive"}) chmod(tree_.Path(open).c_str(), 0755);
   chmod(tree_.Path("drive/roms").c_str(), 0600);
-  EXPECT_EQ(fs.SetCurrentDirectory("\\ROMS"), FsOutcome::kAccessDenied);
-  chmod(tree_.Path("drive/roms").c_str(), 0000);
-  FindCursor cursor;
-  DirectoryEntry entry;
-  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\*.*", kAll, cursor, entry), FsOutcome::kAccessDenied);
-  EXPECT_EQ(CurrentDirectory(fs), "");
+  chmod(tree_.Path("drive/locked").c_str(), 0000);
+  const std::optional<std::string> seen = RunUnprivileged([this] {
+    HostFileSystem fs = MakeFs();
+    FindCursor cursor;
+    DirectoryEntry entry;
+    const FsOutcome enter = fs.SetCurrentDirectory("\\ROMS");
+    const FsOutcome find = fs.FindFirst("C:\\LOCKED\\*.*", kAll, cursor, entry);
+    return std::to_string(static_cast<int>(enter)) + " " +
+           std::to_string(static_cast<int>(find)) + " [" + CurrentDirectory(fs) + "]";
+  });
+  ASSERT_TRUE(seen.has_value()) << "the check could not run as an unprivileged user";
+  const std::string denied = std::to_string(static_cast<int>(FsOutcome::kAccessDenied));
+  EXPECT_EQ(*seen, denied + " " + denied + " []");
 }
 
 TEST(HostFileSystemNames, LongAndOddHostNamesAreListedAndOpenedByTheirAliases) {
