@@ -47,7 +47,9 @@ std::string UsageText() {
          "In a pipe, standard input holds the typed answers, each ended by CR or LF, and\n"
          "standard output gets the text with CR LF line ends:\n"
          "  printf '\\nDEMO.NES\\ny\\n' | MARVOC_DRIVE_C=" + data_dir + " marvoc \\\n"
-         "    | tr -d '\\r' > dump.txt\n";
+         "    | tr -d '\\r' > dump.txt\n"
+         "\n"
+         "More in the manual: man marvoc\n";
 }
 
 // The argument as one printable line: control bytes (and DEL) become \xNN.
