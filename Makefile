@@ -1,16 +1,20 @@
 # marvoc: `make run` builds and starts the program on the shipped examples,
-# `make test` builds and runs every test (plain and sanitizer builds), `make bench` prints figures,
-# `make install` (PREFIX, DESTDIR) installs a Release build, `make deb` builds the Debian package.
+# `make test` builds and runs every test (plain, sanitizer and clang builds), `make bench` prints
+# figures, `make fuzz` fuzzes every fuzz target for FUZZ_SECONDS each, `make install` (PREFIX,
+# DESTDIR) installs a Release build, `make deb` builds the Debian package.
 BUILD         ?= build
 ASAN_BUILD    ?= build-asan
+CLANG_BUILD   ?= build-clang
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
 RELEASE_BUILD ?= build-release
 DEB_BUILD     ?= build-deb
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 DESTDIR       ?=
 
-.PHONY: all setup setup-build setup-package build build-asan run test test-plain test-asan bench \
-        install deb clean
+.PHONY: all setup setup-build setup-package build build-asan build-clang run test test-plain \
+        test-asan test-clang bench fuzz install deb clean
 
 all: build
 
@@ -31,6 +35,12 @@ build-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMARVOC_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The same program and tests built with clang (one that has std::source_location).
+build-clang: setup
+	cxx=$$(bash scripts/setup-clang.sh) && \
+	  cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
 # Builds the program alone and shows only what was compiled, nothing once it is up to date. The
 # program's exit status is not make's business here (scripts run $(BUILD)/marvoc for it), so a
 # run that ends with an error report does not add make's "Error" line under it.
@@ -43,7 +53,7 @@ run: setup-build
 	      -e 'make\[[0-9]*\]: \(Entering\|Leaving\) directory' -e '^ninja: no work to do' || true; }
 	@MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc || true
 
-test: test-plain test-asan
+test: test-plain test-asan test-clang
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -52,8 +62,19 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+test-clang: build-clang
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# libFuzzer builds of the fuzz targets (clang, both sanitizers), each fuzzed for FUZZ_SECONDS.
+fuzz: setup
+	cxx=$$(bash scripts/setup-clang.sh --fuzzer) && \
+	  cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DMARVOC_FUZZ=ON \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: setup-build
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -68,4 +89,4 @@ deb: setup-package
 	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Prints the path of a clang++ that builds marvoc: one with std::source_location (C++20) and,
+# with --fuzzer, libFuzzer and the address and undefined-behaviour sanitizers. Installs one
+# from the distribution when none is there (as root). Messages go to standard error.
+#
+# Debian 12's default clang (14) has no std::source_location with its libstdc++ 12, so the
+# versioned packages are tried first there: clang-16 with libclang-rt-16-dev.
+set -euo pipefail
+
+fuzzer=0
+[ "${1:-}" = --fuzzer ] && fuzzer=1
+
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+cat >"$probe/probe.cpp" <<'CPP'
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
+  return std::source_location::current().line() > 0 ? 0 : 1;
+}
+#ifndef FUZZING
+int main() { return LLVMFuzzerTestOneInput(nullptr, 0); }
+#endif
+CPP
+
+works() {
+  command -v "$1" >/dev/null 2>&1 || return 1
+  if [ "$fuzzer" = 1 ]; then
+    "$1" -std=c++20 -DFUZZING -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" \
+      -o "$probe/probe" >/dev/null 2>&1
+  else
+    "$1" -std=c++20 "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 && "$probe/probe"
+  fi
+}
+
+find_clang() {
+  local cxx
+  for cxx in clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15; do
+    if works "$cxx"; then
+      command -v "$cxx"
+      return 0
+    fi
+  done
+  return 1
+}
+
+find_clang && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "marvoc's clang build needs clang++ 15 or later with libFuzzer (Debian: clang-16 libclang-rt-16-dev); run this as root to install it" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+echo "installing clang (a version with std::source_location and libFuzzer)" >&2
+apt-get update -q >&2
+for packages in "clang-16 libclang-rt-16-dev" "clang libclang-rt-dev"; do
+  # shellcheck disable=SC2086
+  if apt-get install -y -q --no-install-recommends $packages >&2 && find_clang; then
+    exit 0
+  fi
+done
+echo "no clang++ with std::source_location and libFuzzer could be installed" >&2
+exit 1
