@@ -263,7 +263,9 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
   }
   for (const HostEntry& host_entry : located.directory.entries()) {
     if (!MatchesShortNamePattern(located.last, host_entry.short_name)) continue;
-    std::uint8_t attributes = located.directory.Attributes(host_entry);
+    // Whether a file is read-only decides neither its finding nor its listing; Open and Delete
+    // ask for it themselves.
+    std::uint8_t attributes = located.directory.Attributes(host_entry, false);
     if (admitted(attributes)) cursor.entries.push_back({host_entry.short_name, attributes});
   }
   if (std::optional<UnstoredFile> here = UnstoredFileAt(located.walk.fd(), "")) {
@@ -408,6 +410,11 @@ FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
     last_reader_ = found->second.get();
   }
   return last_reader_->ReadAt(offset, buffer, got);
+}
+
+const ByteWindow* HostFileSystem::Window(FileHandle handle) {
+  auto found = open_files_.find(handle);
+  return found == open_files_.end() ? nullptr : &found->second->window();
 }
 
 FsOutcome HostFileSystem::Close(FileHandle handle) {

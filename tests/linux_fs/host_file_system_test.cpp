@@ -275,10 +275,12 @@ TEST(HostFileSystemEntries, AttributesFollowTheHostFile) {
   std::vector<DirectoryEntry> everything = FindAll(fs, "C:\\*.*", kAll);
   EXPECT_EQ(everything, (std::vector<DirectoryEntry>{
                             {"HIDDEN~1.NES", attribute::kHidden | attribute::kArchive},
-                            {"LOCKED", attribute::kDirectory | attribute::kReadOnly},
+                            // A directory is never read-only, writable or not.
+                            {"LOCKED", attribute::kDirectory},
                             {"PIPE.NES", attribute::kSystem},
                             {"PLAIN.NES", attribute::kArchive},
-                            {"RDONLY.NES", attribute::kArchive | attribute::kReadOnly},
+                            // A search leaves a file's read-only bit to Open and Delete.
+                            {"RDONLY.NES", attribute::kArchive},
                             {"ROMS", attribute::kDirectory},
                         }));
   // Without the bits in the mask, hidden, system and directory entries stay out.
