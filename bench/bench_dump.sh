@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The program-ROM walk at full size: a 255-bank image (4 MB of random bytes) dumped by the whole
-# program with "y" and with "n", standard output redirected to a file, against
-# `od -An -v -tx1 -w1` writing one line per byte of the same image. Also the "y" run with an
-# 80x25 tmux terminal as standard output. Prints the best of 3 of each, the ratios against the
-# goals, and each run's peak memory.
+# The program-ROM dump at full size: a 255-bank image (4 MB of random bytes), measured side by
+# side with the floor program (bench/dump_floor.cpp: map, 256-entry table, 64 KB buffer):
+#  - marvoc "y" with standard output redirected to a file, against the floor's run;
+#  - marvoc "n" (the walk without printing), against the floor's run;
+#  - marvoc "y" on an 80x25 tmux pane, against marvoc's redirected run.
+# The floor's output must equal the part of marvoc's "y" output after the emulation banner.
+# Prints the best of several runs of each, the ratios against the goals, and the peak memory.
 #
 # Usage: bash bench/bench_dump.sh <build dir>
 set -euo pipefail
@@ -12,6 +14,9 @@ build=$(realpath "${1:-build}")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 marvoc="$build/marvoc"
 [ -x "$marvoc" ] || { echo "no program at $marvoc (build first)" >&2; exit 1; }
+cmake --build "$build" --target dump_floor >/dev/null
+floor="$build/dump_floor"
+runs=${BENCH_RUNS:-7}
 
 work=$(mktemp -d)
 socket="marvoc-bench-$$"
@@ -40,18 +45,18 @@ if [ ! -x /usr/bin/time ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/nu
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q time >/dev/null 2>&1 || true
 fi
 
-# measure OUT IN CMD...: runs CMD three times with standard input IN and standard output OUT;
-# prints the best wall time in seconds and the largest peak resident set in KB ("?" without
-# GNU time).
+# measure OUT IN CMD...: runs CMD $runs times with standard input IN and standard output OUT,
+# in a session of its own (no controlling terminal); prints the best wall time in seconds and
+# the largest peak resident set in KB ("?" without GNU time).
 measure() {
-  python3 - "$work/peak" "$@" <<'PY'
+  python3 - "$work/peak" "$runs" "$@" <<'PY'
 import os, subprocess, sys, time
-peak_path, out_path, in_path, cmd = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+peak_path, runs, out_path, in_path, cmd = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
 have_time = os.access("/usr/bin/time", os.X_OK)
 if have_time:
     cmd = ["/usr/bin/time", "-f", "%M", "-o", peak_path] + cmd
 best, peak = None, 0
-for _ in range(3):
+for _ in range(runs):
     with open(in_path, "rb") as stdin, open(out_path, "wb") as stdout:
         start = time.perf_counter()
         code = subprocess.run(cmd, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL,
@@ -62,16 +67,24 @@ for _ in range(3):
     best = elapsed if best is None else min(best, elapsed)
     if have_time:
         peak = max(peak, int(open(peak_path).read().split()[-1]))
-print(f"{best:.3f} {peak if have_time else '?'}")
+print(f"{best:.4f} {peak if have_time else '?'}")
 PY
 }
 
 cd "$work"
-read -r od_time od_peak < <(measure "$work/od.out" /dev/null od -An -v -tx1 -w1 "$work/c/BENCH.NES")
+read -r floor_time floor_peak < <(measure "$work/floor.out" /dev/null "$floor" "$work/c/BENCH.NES" "$work/c/OPCODES.RES")
 read -r y_time y_peak < <(measure "$work/y.out" "$work/answers-y" env MARVOC_DRIVE_C="$work/c" "$marvoc")
 read -r n_time n_peak < <(measure "$work/n.out" "$work/answers-n" env MARVOC_DRIVE_C="$work/c" "$marvoc")
-y_lines=$(grep -c '' "$work/y.out" || true)
-od_lines=$(grep -c '' "$work/od.out" || true)
+
+# The same bytes: marvoc's output after the banner is the floor's output.
+identical=no
+python3 - "$work/y.out" "$work/floor.out" <<'PY' && identical=yes
+import sys
+marvoc, floor = (open(p, "rb").read() for p in sys.argv[1:3])
+banner = b"Starting CPU Emulation......."
+at = marvoc.find(banner)
+sys.exit(0 if at >= 0 and marvoc[at + len(banner):] == floor and len(floor) > 0 else 1)
+PY
 
 # The "y" run on a terminal: the program's standard output is an 80x25 tmux pane, its standard
 # input the answers file. The pane's own command times the run, so tmux start-up is not counted.
@@ -84,13 +97,13 @@ start = time.perf_counter()
 with open(answers, "rb") as stdin:
     subprocess.run([marvoc], stdin=stdin)
 elapsed = time.perf_counter() - start
-open(marker + ".tmp", "w").write(f"{elapsed:.3f}")
+open(marker + ".tmp", "w").write(f"{elapsed:.4f}")
 os.rename(marker + ".tmp", marker)
 PY
-  for round in 1 2 3; do
+  for round in $(seq 1 "$runs"); do
     marker="$work/tty-$round"
-    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
-      "cd '$work' && MARVOC_DRIVE_C='$work/c' python3 '$work/tty-run.py' '$marvoc' '$work/answers-y' '$marker'"
+    tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
+      "cd '$work' && LC_ALL=C.UTF-8 MARVOC_DRIVE_C='$work/c' python3 '$work/tty-run.py' '$marvoc' '$work/answers-y' '$marker'"
     for _ in $(seq 1 1200); do
       [ -e "$marker" ] && break
       sleep 0.1
@@ -108,18 +121,18 @@ ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 # verdict A B GOAL: whether A / B is within GOAL, judged on the unrounded quotient.
 verdict() { python3 -c "print('met' if $1 / $2 <= $3 else 'MISSED')"; }
 
-echo "image: 255 banks, $((255 * 16384)) bytes of program ROM; \"y\" output $y_lines lines, od $od_lines lines"
-printf '%-36s %7s s  %6s KB peak\n' "od -An -v -tx1 -w1 > file" "$od_time" "$od_peak"
-y_ratio=$(ratio "$y_time" "$od_time")
-n_ratio=$(ratio "$n_time" "$od_time")
-printf '%-36s %7s s  %6s KB peak  %s x od (goal <= 0.5: %s)\n' "marvoc \"y\", output to a file" \
-  "$y_time" "$y_peak" "$y_ratio" "$(verdict "$y_time" "$od_time" 0.5)"
-printf '%-36s %7s s  %6s KB peak  %s x od (goal <= 0.2: %s)\n' "marvoc \"n\", output to a file" \
-  "$n_time" "$n_peak" "$n_ratio" "$(verdict "$n_time" "$od_time" 0.2)"
+y_lines=$(grep -c '' "$work/y.out" || true)
+echo "image: 255 banks, $((255 * 16384)) bytes of program ROM; \"y\" output $y_lines lines (best of $runs)"
+echo "marvoc's mnemonic lines byte-identical to the floor's: $identical"
+printf '%-34s %7s s  %6s KB peak\n' "floor \"y\", output to a file" "$floor_time" "$floor_peak"
+printf '%-34s %7s s  %6s KB peak  %s x floor (goal <= 1.5: %s)\n' "marvoc \"y\", output to a file" \
+  "$y_time" "$y_peak" "$(ratio "$y_time" "$floor_time")" "$(verdict "$y_time" "$floor_time" 1.5)"
+printf '%-34s %7s s  %6s KB peak  %s x floor (goal <= 0.5: %s)\n' "marvoc \"n\"" \
+  "$n_time" "$n_peak" "$(ratio "$n_time" "$floor_time")" "$(verdict "$n_time" "$floor_time" 0.5)"
 if [ -n "$tty_time" ]; then
-  tty_ratio=$(ratio "$tty_time" "$y_time")
-  printf '%-36s %7s s                 %s x the file run (goal <= 2: %s)\n' \
-    "marvoc \"y\", 80x25 tmux terminal" "$tty_time" "$tty_ratio" "$(verdict "$tty_time" "$y_time" 2)"
+  printf '%-34s %7s s                 %s x the file run (goal <= 1.5: %s)\n' \
+    "marvoc \"y\", 80x25 tmux pane" "$tty_time" "$(ratio "$tty_time" "$y_time")" \
+    "$(verdict "$tty_time" "$y_time" 1.5)"
 else
   echo "terminal run skipped (no tmux)"
 fi
@@ -129,3 +142,4 @@ if [ "$y_peak" != "?" ]; then
 else
   echo "peak memory not measured (no /usr/bin/time)"
 fi
+[ "$identical" = yes ]

@@ -13,7 +13,21 @@ constexpr bool MovesOutputColumn(unsigned char byte) {
          ((1u << byte) & ((1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13))) != 0;
 }
 
+// Bytes that the screen model acts on rather than draws: bell, tab to LF... CR, 28-31.
+constexpr bool ActsOnScreen(unsigned char byte) {
+  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
 }  // namespace
+
+ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
+    : with_end_(text), length_(text.size()), plain_(true) {
+  for (const char c : text) {
+    // Every byte that moves the output column is one the screen acts on too.
+    if (ActsOnScreen(static_cast<unsigned char>(c))) plain_ = false;
+  }
+  with_end_.append("\r\n");
+}
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
     : screen_(setup.screen),
@@ -32,6 +46,22 @@ void ConsoleIo::PrintText(std::string_view text, bool end_line) {
   FitItem(text.size());
   WriteBytes(text);
   if (end_line) LineEndOnly();
+  AfterOutput();
+}
+
+void ConsoleIo::PrintLineWithFit(const PreparedLine& line) {
+  if (!line.plain_) {
+    PrintText(line.text(), true);
+    return;
+  }
+  FitItem(line.length_);
+  if (output_ != nullptr) {
+    output_->Write(line.with_end_);
+    output_column_ = 1;
+    return;
+  }
+  screen_->WriteGlyphs(line.text());
+  screen_->LineEnd();
   AfterOutput();
 }
 
@@ -94,7 +124,16 @@ void ConsoleIo::WriteBytes(std::string_view bytes) {
     WriteRedirected(bytes);
     return;
   }
-  for (const char c : bytes) screen_->Write(static_cast<std::uint8_t>(c));
+  // Runs of bytes the screen only draws go in one piece.
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!ActsOnScreen(byte)) continue;
+    screen_->WriteGlyphs(bytes.substr(run_start, i - run_start));
+    screen_->Write(byte);
+    run_start = i + 1;
+  }
+  screen_->WriteGlyphs(bytes.substr(run_start));
 }
 
 void ConsoleIo::WriteRedirected(std::string_view bytes) {

@@ -31,11 +31,34 @@ struct ConsoleSetup {
 
 class ConsoleIo {
  public:
+  // A text that is printed many times as an item with its line end (PrintText(text, true)):
+  // looked at once, so that printing a plain one costs a single copy.
+  class PreparedLine {
+   public:
+    explicit PreparedLine(std::string_view text);
+    std::string_view text() const { return std::string_view(with_end_).substr(0, length_); }
+
+   private:
+    friend class ConsoleIo;
+    std::string with_end_;  // the text, then CR LF
+    std::size_t length_;
+    bool plain_;  // no byte that acts on the screen or moves the output column
+  };
+
   explicit ConsoleIo(const ConsoleSetup& setup);
 
   void ClearScreen();
   // Fit rule for the whole text, the text, then the line end if asked.
   void PrintText(std::string_view text, bool end_line);
+  // The same as PrintText(line.text(), true). At column 1 of redirected output a plain line
+  // always fits, so it is only copied.
+  void PrintLine(const PreparedLine& line) {
+    if (output_ != nullptr && line.plain_ && output_column_ == 1) {
+      output_->Write(line.with_end_);
+      return;
+    }
+    PrintLineWithFit(line);
+  }
   // The number item: sign position, digits, one blank; fit rule, then the line end if asked.
   void PrintNumber(std::int32_t number, bool end_line);
   // The characters as they are, with no fit rule.
@@ -56,6 +79,7 @@ class ConsoleIo {
   KeySource& keys() { return *keys_; }
 
  private:
+  void PrintLineWithFit(const PreparedLine& line);
   void WriteBytes(std::string_view bytes);
   void WriteRedirected(std::string_view bytes);
   void FitItem(std::size_t length);

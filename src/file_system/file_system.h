@@ -68,6 +68,34 @@ struct FreeSpace {
   std::uint16_t free_units = 0;
 };
 
+// A view of an open file's bytes that a reader may look at without calling the file system: the
+// bytes at offsets below end() can be read at any time, never fault, and a byte read there that
+// is not zero is the file's byte at that offset at the moment of the read. A zero byte proves
+// nothing (it may lie past the file's end): ReadAt decides then. The file system moves end()
+// as it learns the file's size.
+class ByteWindow {
+ public:
+  // The byte at `offset` when the window alone can tell it; false means: ask ReadAt.
+  bool TryRead(std::uint64_t offset, std::uint8_t& byte) const {
+    if (offset >= end_) return false;
+    const std::uint8_t value = bytes_[offset];  // volatile: another program may change it
+    if (value == 0) return false;
+    byte = value;
+    return true;
+  }
+  std::uint64_t end() const { return end_; }
+
+  // For the file system that owns the window.
+  void Set(const std::uint8_t* bytes, std::uint64_t end) {
+    bytes_ = bytes;
+    end_ = bytes == nullptr ? 0 : end;
+  }
+
+ private:
+  const volatile std::uint8_t* bytes_ = nullptr;
+  std::uint64_t end_ = 0;
+};
+
 enum class OpenAccess { kReadWrite, kWriteOnly, kReadOnly };
 
 using FileHandle = int;
@@ -88,7 +116,9 @@ class FileSystem {
   // Searches the directory of `full_name` for entries matching its last component (which may
   // hold "*" and "?", matched as 8.3 names). Ordinary files (read-only and archive ones
   // included) always match; hidden, system and directory entries only when their bit is in
-  // `attribute_mask`; volume labels never. kNoMoreEntries when nothing matches.
+  // `attribute_mask`; volume labels never. kNoMoreEntries when nothing matches. A directory
+  // entry never carries the read-only bit; an ordinary file's entry may leave it out (it
+  // decides neither finding nor listing; Open and Delete check it themselves).
   virtual FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
                               FindCursor& cursor, DirectoryEntry& entry) = 0;
   // The next entry of the search, kNoMoreEntries when none is left.
@@ -105,6 +135,8 @@ class FileSystem {
   // past the end, which is not an error). Reads the file as it is now: nothing is read ahead.
   virtual FsOutcome ReadAt(FileHandle handle, std::uint64_t offset,
                            std::span<std::uint8_t> buffer, std::size_t& got) = 0;
+  // The handle's window, or nullptr when it has none (the default); valid until Close.
+  virtual const ByteWindow* Window(FileHandle /*handle*/) { return nullptr; }
   virtual FsOutcome Close(FileHandle handle) = 0;
   // Removes an ordinary file.
   virtual FsOutcome Delete(std::string_view full_name) = 0;

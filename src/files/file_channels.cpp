@@ -46,6 +46,7 @@ struct FileChannels::Channel {
   std::string full_name;
   bool created_by_open = false;
   std::uint64_t position = 0;  // Binary: the next byte to read; Input: where the chunk ends
+  const ByteWindow* window = nullptr;  // Binary: the file system's window, if it has one
 
   // Input: the chunk read from the file and how far it has been delivered.
   std::vector<std::uint8_t> chunk;
@@ -101,6 +102,7 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
       RaiseRefusal(outcome, outcome == FsOutcome::kPathNotFound ? error::kPathNotFound
                                                                  : error::kPathFileAccessError);
     }
+    entry->window = file_system_.Window(entry->handle);
   } else {
     const FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadOnly, entry->handle);
     if (outcome != FsOutcome::kOk) {
@@ -125,7 +127,19 @@ FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
 }
 
 void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
-  Channel& open = Lookup(channel, ChannelMode::kBinary);
+  if (channel != last_binary_number_ || last_binary_ == nullptr) {
+    last_window_ = nullptr;
+    last_binary_ = &Lookup(channel, ChannelMode::kBinary);
+    last_binary_number_ = channel;
+    last_window_ = last_binary_->window;
+    last_position_ = &last_binary_->position;
+  }
+  Channel& open = *last_binary_;
+  if (buffer.size() == 1 && open.window != nullptr &&
+      open.window->TryRead(open.position, buffer[0])) {
+    ++open.position;
+    return;
+  }
   if (buffer.empty()) return;
   std::size_t got = 0;
   const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
@@ -195,6 +209,8 @@ void FileChannels::ReadLine(int channel, std::string& line) {
 }
 
 void FileChannels::CloseChannels(std::span<const int> channels) {
+  last_binary_ = nullptr;
+  last_window_ = nullptr;
   if (channels.empty()) {
     for (auto& [number, channel] : channels_) file_system_.Close(channel->handle);
     channels_.clear();

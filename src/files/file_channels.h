@@ -34,9 +34,19 @@ class FileChannels {
   // Input: read-only, never creating.
   void OpenChannel(std::string_view name, int channel, ChannelMode mode);
   // Fills the whole buffer from the channel's position: the bytes the file holds there, then
-  // zero bytes. The position moves by the bytes the file held.
+  // zero bytes. The position moves by the bytes the file held. One-byte reads, the walk's,
+  // take the file system's window (ByteWindow) when it can tell the byte.
   void ReadBinary(int channel, std::span<std::uint8_t> buffer);
   void ReadBinary(int channel, std::string& buffer);
+  // ReadBinary of one byte, with the window's answer taken here without a call.
+  void ReadBinary(int channel, std::uint8_t& byte) {
+    if (channel == last_binary_number_ && last_window_ != nullptr &&
+        last_window_->TryRead(*last_position_, byte)) {
+      ++*last_position_;
+      return;
+    }
+    ReadBinary(channel, std::span<std::uint8_t>(&byte, 1));
+  }
   // The next text line of an Input channel (CR or CR LF ends it; LF is kept; NUL dropped;
   // byte 26 ends the data).
   void ReadLine(int channel, std::string& line);
@@ -59,6 +69,11 @@ class FileChannels {
 
   FileSystem& file_system_;
   std::map<int, std::unique_ptr<Channel>> channels_;
+  // The Binary channel read last: a walk reads one channel millions of times in a row.
+  int last_binary_number_ = 0;
+  Channel* last_binary_ = nullptr;
+  const ByteWindow* last_window_ = nullptr;  // its window and position, when it has a window
+  std::uint64_t* last_position_ = nullptr;
 };
 
 }  // namespace marvoc

@@ -36,11 +36,12 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
     close(fd);
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-  std::vector<std::string> names;
+  // Each name with its type (the type readdir gives costs nothing).
+  std::vector<std::pair<std::string, unsigned char>> read;
   errno = 0;
   while (dirent* item = readdir(dir)) {
     std::string_view name = item->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") read.emplace_back(name, item->d_type);
     errno = 0;
   }
   int error_number = errno;
@@ -50,12 +51,15 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
 
-  std::sort(names.begin(), names.end());
+  std::sort(read.begin(), read.end());
+  std::vector<std::string> names;
+  names.reserve(read.size());
+  for (auto& [name, type] : read) names.push_back(std::move(name));
   std::vector<std::string> short_names = AssignShortNames(names);
   entries_.clear();
   entries_.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    entries_.push_back({std::move(names[i]), std::move(short_names[i])});
+    entries_.push_back({std::move(names[i]), std::move(short_names[i]), read[i].second});
   }
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
@@ -74,9 +78,21 @@ bool IsReadOnlyForUser(int dir_fd, const std::string& host_name, unsigned mode) 
   return faccessat(dir_fd, host_name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
-std::uint8_t HostDirectory::Attributes(const HostEntry& entry) const {
+std::uint8_t HostDirectory::Attributes(const HostEntry& entry, bool read_only_of_files) const {
   std::uint8_t attributes = 0;
   if (!entry.host_name.empty() && entry.host_name[0] == '.') attributes |= attribute::kHidden;
+  switch (entry.type) {
+    case DT_DIR:
+      return attributes | attribute::kDirectory;
+    case DT_REG:
+      if (!read_only_of_files) return attributes | attribute::kArchive;
+      break;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      break;  // the entry itself says
+    default:
+      return attributes | attribute::kSystem;
+  }
   struct stat status;
   if (fstatat(fd_, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return attributes | attribute::kSystem;
@@ -92,14 +108,12 @@ std::uint8_t HostDirectory::Attributes(const HostEntry& entry) const {
     }
     directory_fd = target.fd();
   }
-  if (S_ISDIR(status.st_mode)) {
-    attributes |= attribute::kDirectory;
-  } else if (S_ISREG(status.st_mode)) {
-    attributes |= attribute::kArchive;
-  } else {
-    return attributes | attribute::kSystem;
+  if (S_ISDIR(status.st_mode)) return attributes | attribute::kDirectory;
+  if (!S_ISREG(status.st_mode)) return attributes | attribute::kSystem;
+  attributes |= attribute::kArchive;
+  if (read_only_of_files && IsReadOnlyForUser(directory_fd, name, status.st_mode)) {
+    attributes |= attribute::kReadOnly;
   }
-  if (IsReadOnlyForUser(directory_fd, name, status.st_mode)) attributes |= attribute::kReadOnly;
   return attributes;
 }
 

@@ -19,6 +19,7 @@ namespace marvoc {
 struct HostEntry {
   std::string host_name;   // as stored on the host
   std::string short_name;  // upper-case 8.3 name or alias
+  unsigned char type = 0;  // the entry's type as the directory gave it (DT_*), 0 = not given
 };
 
 class HostDirectory {
@@ -37,10 +38,13 @@ class HostDirectory {
   // The entry whose short name is `short_name` (upper case), if any.
   const HostEntry* Find(std::string_view short_name) const;
 
-  // FAT attributes of an entry: directory 16 (+1 when not writable), regular file 32 (+1 when
-  // not writable), anything else (fifos, sockets, devices, dangling links, links leading out of
-  // the root) system; +2 for names starting with ".". Links inside the root are followed.
-  std::uint8_t Attributes(const HostEntry& entry) const;
+  // FAT attributes of an entry: directory 16 (never read-only: a directory's write permission
+  // only decides whether entries can be made in it), regular file 32 (+1 when not writable, when
+  // `read_only_of_files` asks: that costs two system calls), anything else (fifos, sockets,
+  // devices, dangling links, links leading out of the root) system; +2 for names starting with
+  // ".". Links inside the root are followed. The type the directory gave is used when it has
+  // one, so a listing needs no system call per plain entry.
+  std::uint8_t Attributes(const HostEntry& entry, bool read_only_of_files = true) const;
 
   // The directory's descriptor, for *at() calls on its entries.
   int fd() const { return fd_; }

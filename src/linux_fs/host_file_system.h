@@ -63,6 +63,8 @@ class HostFileSystem : public FileSystem {
   FsOutcome Create(std::string_view full_name) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
+  // The mapping of the file, while it is mapped.
+  const ByteWindow* Window(FileHandle handle) override;
   FsOutcome Close(FileHandle handle) override;
   // Removes a regular file only; read-only files are refused, hidden ones are not found.
   FsOutcome Delete(std::string_view full_name) override;

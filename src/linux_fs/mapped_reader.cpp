@@ -23,52 +23,89 @@ MappedReader::MappedReader(int fd) : fd_(fd) {
   if (mapping == MAP_FAILED) return;  // write-only handle and the like: pread only
   mapping_ = static_cast<const std::uint8_t*>(mapping);
   mapped_length_ = length;
+  region_ = std::make_unique<FaultAbsorbingRegion>(mapping_, mapped_length_);
+  if (!region_->registered()) {
+    Unmap();  // a mapping that could fault unguarded is of no use
+    return;
+  }
+  known_size_ = length;
+  window_.Set(mapping_, mapped_length_);
 }
 
-MappedReader::~MappedReader() {
+MappedReader::~MappedReader() { Unmap(); }
+
+void MappedReader::Unmap() {
+  region_.reset();
   if (mapping_ != nullptr) munmap(const_cast<std::uint8_t*>(mapping_), mapped_length_);
+  mapping_ = nullptr;
+  window_.Set(nullptr, 0);
+}
+
+FsOutcome MappedReader::LearnSize() {
+  ++costs_.size_checks;
+  struct stat status;
+  if (fstat(fd_, &status) != 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  known_size_ = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  // The window stops at the page that holds the end: pages past it would only fault.
+  const std::uint64_t pages_end = (known_size_ + page_size_ - 1) / page_size_ * page_size_;
+  window_.Set(mapping_, std::min<std::uint64_t>(pages_end, mapped_length_));
+  return FsOutcome::kOk;
+}
+
+FsOutcome MappedReader::TakeNoticeOfFaults() {
+  const std::uint64_t faults = region_->faults();
+  if (faults == faults_seen_) return FsOutcome::kOk;
+  costs_.faults += faults - faults_seen_;
+  faults_seen_ = faults;
+  // Pages of zeros stand where the file's pages were: the file over the whole region again.
+  void* again = mmap(const_cast<std::uint8_t*>(mapping_), mapped_length_, PROT_READ,
+                     MAP_SHARED | MAP_FIXED, fd_, 0);
+  if (again == MAP_FAILED) {
+    Unmap();
+    return FsOutcome::kOk;  // pread from now on
+  }
+  return LearnSize();
 }
 
 FsOutcome MappedReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                                std::size_t& got) {
   got = 0;
   if (buffer.empty()) return FsOutcome::kOk;
-  if (mapping_ != nullptr && offset < mapped_length_) {
-    return ReadFromMapping(offset, buffer, got);
+  if (mapping_ != nullptr) {
+    if (FsOutcome outcome = TakeNoticeOfFaults(); outcome != FsOutcome::kOk) return outcome;
   }
-  return ReadWithPread(offset, buffer, got);
+  if (mapping_ == nullptr) return ReadWithPread(offset, buffer, got);
+  if (offset >= known_size_) {
+    // The file can only hold this byte if it grew since the size was learned.
+    if (FsOutcome outcome = LearnSize(); outcome != FsOutcome::kOk) return outcome;
+    if (offset >= known_size_) return FsOutcome::kOk;
+  }
+  if (offset >= mapped_length_) return ReadWithPread(offset, buffer, got);
+  return ReadFromMapping(offset, buffer, got);
 }
-
-namespace {
-
-// memchr pays a call and its set-up even for the one byte a walk reads at a time.
-bool HoldsZeroByte(const std::uint8_t* bytes, std::size_t size) {
-  if (size == 1) return bytes[0] == 0;
-  return std::memchr(bytes, 0, size) != nullptr;
-}
-
-}  // namespace
 
 FsOutcome MappedReader::ReadFromMapping(std::uint64_t offset, std::span<std::uint8_t> buffer,
                                         std::size_t& got) {
-  std::size_t in_mapping = std::min<std::size_t>(buffer.size(), mapped_length_ - offset);
-  if (!GuardedCopy(buffer.data(), mapping_ + offset, in_mapping)) {
-    // Part of the range is past the file's end now.
+  const std::size_t in_mapping = std::min<std::size_t>(buffer.size(), mapped_length_ - offset);
+  const std::uint64_t faults_before = region_->faults();
+  std::memcpy(buffer.data(), mapping_ + offset, in_mapping);
+  if (region_->faults() != faults_before) {
+    // Part of the range is past the file's end now: the file itself answers this read.
+    if (FsOutcome outcome = TakeNoticeOfFaults(); outcome != FsOutcome::kOk) return outcome;
     return ReadWithPread(offset, buffer, got);
   }
-  std::uint64_t end = offset + in_mapping;
-  if (HoldsZeroByte(buffer.data(), in_mapping) && !FileReaches(end)) {
-    // Zero bytes may be the zeroed tail past a new end: ask for the size now.
-    struct stat status;
-    if (fstat(fd_, &status) != 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-    std::uint64_t size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-    got = size > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(size - offset,
-                                                                           in_mapping))
-                        : 0;
+  // Bytes up to the last one that is not zero are certainly in the file.
+  std::size_t proven = in_mapping;
+  while (proven > 0 && buffer[proven - 1] == 0) --proven;
+  const std::uint64_t end = offset + in_mapping;
+  if (proven < in_mapping && !(end <= known_size_ && ProvenByNextPage(end))) {
+    // Zero bytes that may be the zeroed tail past a new end: ask for the size now.
+    if (FsOutcome outcome = LearnSize(); outcome != FsOutcome::kOk) return outcome;
+    const std::uint64_t held = known_size_ > offset ? known_size_ - offset : 0;
+    got = std::max<std::size_t>(proven, std::min<std::uint64_t>(held, in_mapping));
     if (got < in_mapping) return FsOutcome::kOk;
-  } else {
-    got = in_mapping;
   }
+  got = in_mapping;
   if (got == buffer.size()) return FsOutcome::kOk;
   // The request reaches past the mapped length: the file may have grown.
   std::size_t more = 0;
@@ -77,19 +114,25 @@ FsOutcome MappedReader::ReadFromMapping(std::uint64_t offset, std::span<std::uin
   return outcome;
 }
 
-bool MappedReader::FileReaches(std::uint64_t end) {
-  // A page of the mapping can be touched only while the file reaches into it; the first page
-  // starting at or after `end` therefore proves that the file holds every byte below `end`.
-  std::uint64_t probe = (end + page_size_ - 1) / page_size_ * page_size_;
-  if (probe >= mapped_length_) return false;
-  std::uint8_t byte;
-  return GuardedCopy(&byte, mapping_ + probe, 1);
+bool MappedReader::ProvenByNextPage(std::uint64_t end) {
+  // A page of the mapping can be read without a fault only while the file reaches into it; the
+  // first page starting at or after `end` therefore proves that the file holds every byte
+  // below `end`. A page past the learned size is not tried: it would most likely fault.
+  const std::uint64_t probe = (end + page_size_ - 1) / page_size_ * page_size_;
+  if (probe >= mapped_length_ || probe >= known_size_) return false;
+  const std::uint64_t faults_before = region_->faults();
+  [[maybe_unused]] const std::uint8_t byte =
+      *static_cast<const volatile std::uint8_t*>(mapping_ + probe);
+  if (region_->faults() == faults_before) return true;
+  TakeNoticeOfFaults();
+  return false;
 }
 
 FsOutcome MappedReader::ReadWithPread(std::uint64_t offset, std::span<std::uint8_t> buffer,
                                       std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
+    ++costs_.positioned_reads;
     ssize_t count = pread(fd_, buffer.data() + got, buffer.size() - got,
                           static_cast<off_t>(offset + got));
     if (count < 0) {

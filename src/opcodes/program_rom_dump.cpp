@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
+#include <optional>
 
 #include "runtime/fault_address.h"
 
@@ -10,10 +10,7 @@ namespace marvoc {
 namespace {
 
 // What the dump prints for one byte value, decided once before the walk.
-struct ByteLookup {
-  bool found = false;
-  std::string_view mnemonic;
-};
+using ByteLookup = std::optional<ConsoleIo::PreparedLine>;
 
 using LookupTable = std::array<ByteLookup, 256>;
 
@@ -26,7 +23,7 @@ LookupTable BuildLookup(const OpcodeTable& table) {
     const std::string hex = HexText(value);
     for (int entry = 1; entry < 256; ++entry) {
       if (table.key[entry] == hex) {
-        lookup[value] = ByteLookup{true, table.mnemonic[entry]};
+        lookup[value].emplace(table.mnemonic[entry]);
         break;
       }
     }
@@ -43,16 +40,15 @@ void DumpProgramRom(FileChannels& channels, ConsoleIo& console, const OpcodeTabl
   const LookupTable lookup = BuildLookup(table);
 
   std::uint8_t byte = ' ';
-  const std::span<std::uint8_t> buffer(&byte, 1);
   // The read is the walk's only call that can fail, and it is the same call site for every
   // byte: marked once here rather than four million times inside the loop.
   MarkStatement();
   for (int bank = 1; bank <= program_banks; ++bank) {
     for (int offset = 1; offset <= kProgramBankSize; ++offset) {
-      channels.ReadBinary(kCartridgeChannel, buffer);
+      channels.ReadBinary(kCartridgeChannel, byte);
       if (print) {
         const ByteLookup& found = lookup[byte];
-        if (found.found) console.PrintText(found.mnemonic, true);
+        if (found) console.PrintLine(*found);
       }
     }
   }

@@ -49,6 +49,18 @@ void ScreenModel::DrawAtCursor(std::uint8_t byte) {
 
 void ScreenModel::WriteGlyph(std::uint8_t byte) { DrawAtCursor(byte); }
 
+void ScreenModel::WriteGlyphs(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (column_ > kColumns) LineEnd();
+    const std::size_t room = static_cast<std::size_t>(kColumns + 1 - column_);
+    const std::size_t count = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(RowData(row_) + column_ - 1, bytes.data(), count);
+    column_ += static_cast<int>(count);
+    ++change_count_;
+    bytes.remove_prefix(count);
+  }
+}
+
 void ScreenModel::Write(std::uint8_t byte) {
   switch (byte) {
     case 7:

@@ -208,6 +208,39 @@ TEST(ConsoleIoRedirected, ClearScreenWritesNothingButClearsTheScreen) {
   EXPECT_EQ(f.screen.column(), 1);
 }
 
+// A prepared line prints exactly what PrintText(text, true) prints, on the screen and in
+// redirected output, wherever the column stands: plain lines, lines holding bytes that act on the
+// screen or move the column, empty lines, lines that do not fit and lines that wrap.
+TEST(ConsoleIoPreparedLine, PrintsWhatPrintTextPrints) {
+  const std::string texts[] = {"LDA #", "", "a\tb", "x\ny", "bell\a", "\x1c\x1d", "\r",
+                               std::string(80, 'w'), std::string(81, 'v'), std::string(200, 'u')};
+  const std::string before[] = {"", "abc", std::string(75, 'b'), std::string(80, 'c'),
+                                std::string(130, 'd')};
+  for (bool redirected : {false, true}) {
+    for (const std::string& lead : before) {
+      for (const std::string& text : texts) {
+        ConsoleFixture printed(redirected), prepared(redirected);
+        const ConsoleIo::PreparedLine line(text);
+        for (int row = 0; row < 30; ++row) {  // enough to scroll the screen
+          printed.io.PutText(lead);
+          printed.io.PrintText(text, true);
+          prepared.io.PutText(lead);
+          prepared.io.PrintLine(line);
+        }
+        const std::string where = (redirected ? "redirected, " : "screen, ") +
+                                  std::to_string(lead.size()) + " before \"" + text + "\"";
+        EXPECT_EQ(prepared.sink.bytes(), printed.sink.bytes()) << where;
+        for (int r = 1; r <= ScreenModel::kRows; ++r) {
+          EXPECT_EQ(prepared.screen.RowBytes(r), printed.screen.RowBytes(r)) << where << r;
+        }
+        EXPECT_EQ(prepared.screen.row(), printed.screen.row()) << where;
+        EXPECT_EQ(prepared.io.CurrentColumn(), printed.io.CurrentColumn()) << where;
+        EXPECT_EQ(prepared.screen.bell_count(), printed.screen.bell_count()) << where;
+      }
+    }
+  }
+}
+
 TEST(ConsoleIoConsole, ControlBytesInPrintedTextActOnTheScreen) {
   ConsoleFixture f(false);
   f.io.PutText("ab\ncd\rX\x01");

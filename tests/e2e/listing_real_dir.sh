@@ -37,7 +37,9 @@ for i in "${!sorted[@]}"; do
 done
 # Not listed: a hidden file, a directory and a file of another kind.
 make_rom ".hidden.nes" 251
-mkdir "$roms/SUBDIR.NES"
+mkdir "$roms/SUBDIR.NES" "$roms/LOCKED.NES"
+# A directory nobody may write is a directory like any other.
+chmod 0555 "$roms/LOCKED.NES"
 printf 'x' >"$roms/README.TXT"
 
 # listed_names: the entries of the listing in $WORK/out, one per line (name and extension
@@ -63,6 +65,7 @@ check heading-names-drive-c grep -q $'^C:\\\\\r$' "$WORK/out"
 check every-image-listed test "$(grep -c -v '/$' "$WORK/first")" -eq "${#names[@]}"
 check aliases-distinct test "$(sort -u "$WORK/first" | grep -c -v '/$')" -eq "${#names[@]}"
 check directory-listed-as-dir grep -qx 'SUBDIR.NES/' "$WORK/first"
+check unwritable-directory-listed-as-dir grep -qx 'LOCKED.NES/' "$WORK/first"
 check hidden-not-listed bash -c "! grep -q '^HIDDEN' '$WORK/first'"
 check known-aliases grep -qx 'LEGEND~1.NES' "$WORK/first"
 check plain-name-upper-case grep -qx 'CONTRA.NES' "$WORK/first"

@@ -150,6 +150,88 @@ TEST(HostBinaryChannel, EveryReadSeesTheFileAsItIsNow) {
   close(other);
 }
 
+// The walk's one-byte reads, which mostly take the window: every change shows at the next read,
+// a zero byte counts as data exactly while the file holds it, and past the end the position
+// stays where the file ends.
+TEST(HostBinaryChannel, OneByteReadsSeeTheFileAsItIsNow) {
+  TempTree tree;
+  std::string content(3 * 4096, 'a');
+  content[10] = '\0';
+  tree.Write("GAME.NES", content);
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  FileChannels channels(fs);
+  channels.OpenChannel("game.nes", 1, ChannelMode::kBinary);
+  const int other = open(tree.Path("GAME.NES").c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  auto read = [&] {
+    std::uint8_t byte = 0xEE;
+    channels.ReadBinary(1, byte);
+    return byte;
+  };
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(read(), 'a');
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(channels.Position(1), 11u);
+  ASSERT_EQ(pwrite(other, "Z", 1, 11), 1);
+  EXPECT_EQ(read(), 'Z');
+
+  ASSERT_EQ(ftruncate(other, 5000), 0);
+  while (channels.Position(1) < 5000) ASSERT_EQ(read(), 'a') << channels.Position(1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read(), 0);
+  EXPECT_EQ(channels.Position(1), 5000u);
+
+  ASSERT_EQ(pwrite(other, "\0Q", 2, 5000), 2);
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(channels.Position(1), 5001u);
+  EXPECT_EQ(read(), 'Q');
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(channels.Position(1), 5002u);
+
+  ASSERT_EQ(ftruncate(other, 0), 0);
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(channels.Position(1), 5002u);
+  ASSERT_EQ(ftruncate(other, 9000), 0);  // grown again, with zeros
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(channels.Position(1), 5003u);
+  close(other);
+}
+
+// An image cut down to its header just after it was opened: the first read past the new end
+// finds the missing page once, the reader learns the size, and the rest of the walk takes no
+// further fault and no positioned read.
+TEST(MappedReader, AFileThatShrankCostsOneFault) {
+  TempTree tree;
+  tree.Write("BIG.NES", std::string(16 + 16 * 16384, 'x'));
+  const int fd = open(tree.Path("BIG.NES").c_str(), O_RDONLY);
+  const int other = open(tree.Path("BIG.NES").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(other, 0);
+  MappedReader reader(fd);
+  ASSERT_TRUE(reader.mapped());
+  std::uint8_t header[16];
+  std::size_t got = 0;
+  ASSERT_EQ(reader.ReadAt(0, header, got), FsOutcome::kOk);
+  ASSERT_EQ(got, 16u);
+  ASSERT_EQ(ftruncate(other, 16), 0);
+
+  // As a Binary channel walks: the window first, then ReadAt; the position moves by `got`.
+  std::uint64_t position = 16;
+  for (int i = 0; i < 16 * 16384; ++i) {
+    std::uint8_t byte = 0xEE;
+    if (reader.window().TryRead(position, byte)) {
+      ++position;
+      continue;
+    }
+    ASSERT_EQ(reader.ReadAt(position, std::span(&byte, 1), got), FsOutcome::kOk);
+    ASSERT_EQ(got, 0u);
+    position += got;
+  }
+  EXPECT_EQ(position, 16u);
+  EXPECT_LE(reader.costs().faults, 1u);
+  EXPECT_EQ(reader.costs().positioned_reads, 0u);
+  close(other);
+  close(fd);
+}
+
 TEST(MappedReader, MapsReadableFilesThatAreNotEmpty) {
   TempTree tree;
   tree.Write("FULL", "content");
@@ -163,23 +245,29 @@ TEST(MappedReader, MapsReadableFilesThatAreNotEmpty) {
   for (int fd : {full, empty, write_only}) close(fd);
 }
 
-// A SIGBUS outside a guarded copy still ends the process: the guard must not swallow faults
-// that are not its own.
-TEST(SigbusGuardDeathTest, UnguardedFaultsKeepTheirDefaultAction) {
+// A read inside a registered region reads zeros where the file is gone and counts the fault; a
+// SIGBUS anywhere else still ends the process: the handler must not swallow faults not its own.
+TEST(SigbusGuardDeathTest, OnlyRegisteredRegionsAbsorbFaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempTree tree;
   tree.Write("F", std::string(3 * 4096, 'x'));
   int fd = open(tree.Path("F").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  void* mapping = mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
-  ASSERT_NE(mapping, MAP_FAILED);
-  const volatile char* bytes = static_cast<const char*>(mapping);
-  char copy;
-  ASSERT_TRUE(GuardedCopy(&copy, mapping, 1));  // installs the handler
+  void* guarded = mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+  void* unguarded = mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(guarded, MAP_FAILED);
+  ASSERT_NE(unguarded, MAP_FAILED);
+  FaultAbsorbingRegion region(guarded, 3 * 4096);
+  ASSERT_TRUE(region.registered());
   ASSERT_EQ(ftruncate(fd, 0), 0);
-  EXPECT_FALSE(GuardedCopy(&copy, static_cast<const char*>(mapping) + 8192, 1));
-  EXPECT_DEATH({ (void)bytes[8192]; }, "");
-  munmap(mapping, 3 * 4096);
+  const volatile char* inside = static_cast<const char*>(guarded);
+  EXPECT_EQ(inside[8192], 0);
+  EXPECT_EQ(inside[8193], 0);  // the same page, already replaced: no second fault
+  EXPECT_EQ(region.faults(), 1u);
+  const volatile char* outside = static_cast<const char*>(unguarded);
+  EXPECT_DEATH({ (void)outside[8192]; }, "");
+  munmap(guarded, 3 * 4096);
+  munmap(unguarded, 3 * 4096);
   close(fd);
 }
 

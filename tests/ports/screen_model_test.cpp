@@ -74,6 +74,28 @@ TEST(ScreenModel, ManyScrollsKeepRowOrderAndRow25Blank) {
   EXPECT_EQ(RowText(screen, 25), "");
 }
 
+// Many glyphs at once land where one glyph at a time would: across the wrap at column 80,
+// from the pending-wrap column 81, and through scrolls.
+TEST(ScreenModel, GlyphRunsDrawAsSingleGlyphsWould) {
+  const std::size_t lengths[] = {0, 1, 79, 80, 81, 160, 1000};
+  const int start_columns[] = {1, 2, 80, 81};
+  for (std::size_t length : lengths) {
+    for (int column : start_columns) {
+      ScreenModel one_by_one, in_runs;
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(i % 251 + 1));
+      for (ScreenModel* screen : {&one_by_one, &in_runs}) screen->MoveCursor(24, column);
+      for (const char c : text) one_by_one.WriteGlyph(static_cast<std::uint8_t>(c));
+      in_runs.WriteGlyphs(text);
+      for (int r = 1; r <= ScreenModel::kRows; ++r) {
+        EXPECT_EQ(in_runs.RowBytes(r), one_by_one.RowBytes(r)) << length << " " << column;
+      }
+      EXPECT_EQ(in_runs.row(), one_by_one.row()) << length << " " << column;
+      EXPECT_EQ(in_runs.column(), one_by_one.column()) << length << " " << column;
+    }
+  }
+}
+
 TEST(ScreenModel, CursorControlBytes) {
   struct Case {
     int row, column;

@@ -111,13 +111,14 @@ TEST_F(TerminalSessionOnPty, EverySignalThatEndsTheProcessPutsTheTerminalBackFir
   }
 }
 
-// The mapped-file guard takes SIGBUS after the session began; one outside a guarded copy
-// still reaches the session's restore.
-TEST_F(TerminalSessionOnPty, BusErrorOutsideAGuardedCopyPutsTheTerminalBack) {
+// The mapped-file guard takes SIGBUS after the session began; one outside its regions still
+// reaches the session's restore.
+TEST_F(TerminalSessionOnPty, BusErrorOutsideAFaultAbsorbingRegionPutsTheTerminalBack) {
   if (!HasDefaultAction(SIGBUS)) GTEST_SKIP() << "SIGBUS is a sanitizer's";
   const int status = RunChild([] {
-    char from = 1, to = 0;
-    if (!GuardedCopy(&to, &from, 1)) ::_exit(3);
+    static const char bytes[4096] = {};
+    const FaultAbsorbingRegion region(bytes, sizeof bytes);
+    if (!region.registered()) ::_exit(3);
     ::raise(SIGBUS);
   });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
