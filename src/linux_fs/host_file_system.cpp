@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "file_system/dos_characters.h"
+#include "file_system/dos_path.h"
 #include "file_system/wildcard_match.h"
 #include "linux_fs/drive_walk.h"
 #include "linux_fs/host_directory.h"
@@ -27,35 +28,6 @@ constexpr std::uint64_t kBytesPerUnit = 32768;
 constexpr std::uint16_t kSectorsPerUnit = 64;
 constexpr std::uint16_t kBytesPerSector = 512;
 constexpr std::uint64_t kMaxFreeUnits = 65535;
-
-std::vector<std::string_view> SplitComponents(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || IsSeparator(text[i])) {
-      parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
-// "GAME." is GAME with an empty extension: the dot names nothing on the host. Components that
-// begin with a dot ("..", "...") are left as they are, so that none turns into a step up.
-std::string_view WithoutEmptyExtension(std::string_view component) {
-  if (component.size() > 1 && component.back() == '.' && component.front() != '.') {
-    component.remove_suffix(1);
-  }
-  return component;
-}
-
-// A component of a full name must name an entry: never empty, never "." or "..", never holding
-// a byte the host would read as a separator or terminator.
-bool IsPlainComponent(std::string_view component) {
-  if (component.empty() || component == "." || component == "..") return false;
-  return component.find('\0') == std::string_view::npos &&
-         component.find('/') == std::string_view::npos;
-}
 
 // A name that resolution gives but that the host cannot hold as itself: an upper-case 8.3 name
 // with a blank or a byte of 128 and up. On the host it would be listed under an alias only.
@@ -202,20 +174,11 @@ FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
   located.drive = DriveByLetter(full_name[0]);
   if (located.drive == nullptr) return FsOutcome::kNoSuchDrive;
 
-  std::string_view rest = full_name.substr(2);
-  std::vector<std::string> directories;
-  if (rest.empty() || !IsSeparator(rest.front())) {
-    directories = located.drive->current;  // a name relative to the drive's current directory
-  } else {
-    rest.remove_prefix(1);
-  }
-  std::vector<std::string_view> parts = SplitComponents(rest);
-  located.last = std::string(WithoutEmptyExtension(parts.back()));
-  parts.pop_back();
-  for (std::string_view part : parts) directories.emplace_back(WithoutEmptyExtension(part));
-  located.at_root = directories.empty();
+  FullNameParts parts = SplitFullName(full_name.substr(2), located.drive->current);
+  located.last = std::move(parts.last);
+  located.at_root = parts.directories.empty();
 
-  FsOutcome outcome = WalkDirectories(*located.drive, directories, located.walk);
+  FsOutcome outcome = WalkDirectories(*located.drive, parts.directories, located.walk);
   if (outcome != FsOutcome::kOk) return outcome;
   return located.directory.Read(located.walk);
 }

@@ -108,7 +108,9 @@ std::vector<Stage> Stages() {
       {"program ROM walk",
        [reads](DriverRun& r) {
          r.keys.Line("").Line("GAME.NES").Line("n");
-         for (std::size_t i = 1; i < reads; ++i) r.fs.FailNext(FsOperation::kReadAt, FsOutcome::kOk);
+         for (std::size_t i = 1; i < reads; ++i) {
+           r.fs.FailNext(FsOperation::kReadAt, FsOutcome::kOk);
+         }
          r.fs.FailNext(FsOperation::kReadAt, FsOutcome::kDiskFailure);
        },
        error::kDeviceIoError},

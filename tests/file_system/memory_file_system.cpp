@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "file_system/dos_characters.h"
+#include "file_system/dos_path.h"
 #include "file_system/wildcard_match.h"
 
 namespace marvoc {
@@ -24,6 +25,15 @@ struct MemoryFileSystem::Node {
   }
 };
 
+struct MemoryFileSystem::Located {
+  int drive = 0;
+  bool at_root = true;
+  std::shared_ptr<Node> directory;  // holds the last component
+  std::string last;                 // as given (may be empty or a pattern)
+
+  std::shared_ptr<Node> Entry() const { return directory->Child(last); }
+};
+
 struct MemoryFileSystem::Drive {
   std::shared_ptr<Node> root = std::make_shared<Node>(Node{"", attribute::kDirectory, {}, {}});
   std::vector<std::string> current;
@@ -31,6 +41,21 @@ struct MemoryFileSystem::Drive {
 };
 
 namespace {
+
+// The names Create makes, as a host makes them: an upper-case 8.3 name (1-8 characters, then
+// optionally a dot and 1-3 more) with no wildcard and no refused character.
+bool IsCreatableName(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name != UpperCaseAscii(name)) return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32) return false;
+  }
+  if (name.find_first_of("\"*+,:;<=>?[]|") != std::string_view::npos) return false;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() <= 8;
+  const std::string_view extension = name.substr(dot + 1);
+  return dot <= 8 && !extension.empty() && extension.size() <= 3 &&
+         extension.find('.') == std::string_view::npos;
+}
 
 bool IsDriveQueryKey(std::string_view text) { return text.size() == 2 && text[1] == ':'; }
 
@@ -189,11 +214,28 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(const Path& path)
   return node;
 }
 
-FsOutcome MemoryFileSystem::FindParent(const Path& path, std::shared_ptr<Node>& parent) const {
-  Path parent_path = path;
-  if (!parent_path.components.empty()) parent_path.components.pop_back();
-  parent = Find(parent_path);
-  if (!parent || !parent->is_directory()) return FsOutcome::kPathNotFound;
+int MemoryFileSystem::DriveNumberOf(char letter) const {
+  const char upper = UpperCaseAscii(letter);
+  if (upper < 'A' || upper > 'Z' || !drives_[upper - 'A']) return -1;
+  return upper - 'A';
+}
+
+FsOutcome MemoryFileSystem::Locate(std::string_view full_name, Located& located) const {
+  if (full_name.size() < 2 || full_name[1] != ':') return FsOutcome::kPathNotFound;
+  located.drive = DriveNumberOf(full_name[0]);
+  if (located.drive < 0) return FsOutcome::kNoSuchDrive;
+
+  FullNameParts parts = SplitFullName(full_name.substr(2), drives_[located.drive]->current);
+  located.last = std::move(parts.last);
+  located.at_root = parts.directories.empty();
+
+  located.directory = drives_[located.drive]->root;
+  for (const std::string& component : parts.directories) {
+    if (!IsPlainComponent(component)) return FsOutcome::kPathNotFound;
+    std::shared_ptr<Node> child = located.directory->Child(component);
+    if (!child || !child->is_directory()) return FsOutcome::kPathNotFound;
+    located.directory = std::move(child);
+  }
   return FsOutcome::kOk;
 }
 
@@ -251,12 +293,41 @@ FsOutcome MemoryFileSystem::SetCurrentDirectory(std::string_view text) {
       fault != FsOutcome::kOk) {
     return fault;
   }
-  if (text.empty()) return FsOutcome::kPathNotFound;
-  Path path;
-  if (FsOutcome outcome = ParsePath(text, path); outcome != FsOutcome::kOk) return outcome;
-  std::shared_ptr<Node> node = Find(path);
-  if (!node || !node->is_directory()) return FsOutcome::kPathNotFound;
-  drives_[path.drive]->current = path.components;
+  int drive = current_drive_;
+  if (text.size() >= 2 && text[1] == ':') {
+    drive = DriveNumberOf(text[0]);
+    text.remove_prefix(2);
+  }
+  if (drive < 0) return FsOutcome::kNoSuchDrive;
+  if (text.empty()) return FsOutcome::kOk;
+
+  // Each component is looked up in turn, as a host walks it: a ".." steps back only from a
+  // directory that was found.
+  std::vector<std::string> target;
+  std::vector<std::shared_ptr<Node>> directories{drives_[drive]->root};
+  std::vector<std::string_view> parts = SplitComponents(text);
+  if (!IsSeparator(text.front())) {
+    for (const std::string& component : drives_[drive]->current) {
+      target.push_back(component);
+      directories.push_back(directories.back()->Child(component));
+    }
+  }
+  for (std::string_view part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (target.empty()) return FsOutcome::kPathNotFound;
+      target.pop_back();
+      directories.pop_back();
+      continue;
+    }
+    std::string name = UpperCaseAscii(WithoutEmptyExtension(part));
+    if (!IsPlainComponent(name)) return FsOutcome::kPathNotFound;
+    std::shared_ptr<Node> child = directories.back()->Child(name);
+    if (!child || !child->is_directory()) return FsOutcome::kPathNotFound;
+    target.push_back(std::move(name));
+    directories.push_back(std::move(child));
+  }
+  drives_[drive]->current = std::move(target);
   return FsOutcome::kOk;
 }
 
@@ -281,29 +352,12 @@ FsOutcome MemoryFileSystem::FindFirst(std::string_view full_name, std::uint8_t a
       fault != FsOutcome::kOk) {
     return fault;
   }
-  // The directory is everything up to the last separator (or the drive alone); the rest is
-  // the pattern.
-  std::size_t split = full_name.find_last_of("\\/");
-  std::string_view directory_text;
-  std::string_view pattern;
-  if (split != std::string_view::npos) {
-    directory_text = full_name.substr(0, split + 1);
-    pattern = full_name.substr(split + 1);
-  } else {
-    const std::size_t drive_length = (full_name.size() >= 2 && full_name[1] == ':') ? 2 : 0;
-    directory_text = full_name.substr(0, drive_length);
-    pattern = full_name.substr(drive_length);
-  }
-  Path path;
-  if (FsOutcome outcome = ParsePath(directory_text, path); outcome != FsOutcome::kOk) {
-    return outcome;
-  }
-  std::shared_ptr<Node> directory = Find(path);
-  if (!directory || !directory->is_directory()) return FsOutcome::kPathNotFound;
-
   cursor = FindCursor{};
+  Located located;
+  if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
+  const std::string& pattern = located.last;
   if (pattern.empty()) return FsOutcome::kNoMoreEntries;
-  if (dot_entries_ && !path.components.empty()) {
+  if (dot_entries_ && !located.at_root) {
     for (const char* dot : {".", ".."}) {
       if ((attribute_mask & attribute::kDirectory) && MatchesShortNamePattern(pattern, dot)) {
         cursor.entries.push_back({dot, attribute::kDirectory});
@@ -311,7 +365,7 @@ FsOutcome MemoryFileSystem::FindFirst(std::string_view full_name, std::uint8_t a
     }
   }
   const std::uint8_t gated = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
-  for (const auto& child : directory->children) {
+  for (const auto& child : located.directory->children) {
     if (child->attributes & attribute::kVolumeLabel) continue;
     if ((child->attributes & gated & ~attribute_mask) != 0) continue;
     if (!MatchesShortNamePattern(pattern, child->name)) continue;
@@ -351,12 +405,10 @@ FsOutcome MemoryFileSystem::Open(std::string_view full_name, OpenAccess access,
     if (FsOutcome fault = TakeFault(FsOperation::kOpen, key); fault != FsOutcome::kOk) {
       return fault;
     }
-    Path path;
-    if (FsOutcome outcome = ParsePath(full_name, path); outcome != FsOutcome::kOk) return outcome;
-    std::shared_ptr<Node> parent;
-    if (FsOutcome outcome = FindParent(path, parent); outcome != FsOutcome::kOk) return outcome;
-    std::shared_ptr<Node> node = Find(path);
-    if (!node) return FsOutcome::kFileNotFound;
+    Located located;
+    if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
+    std::shared_ptr<Node> node = located.Entry();
+    if (!IsPlainComponent(located.last) || !node) return FsOutcome::kFileNotFound;
     if (node->is_directory()) return FsOutcome::kIsDirectory;
     if ((node->attributes & attribute::kReadOnly) && access != OpenAccess::kReadOnly) {
       return FsOutcome::kAccessDenied;
@@ -376,18 +428,19 @@ FsOutcome MemoryFileSystem::Create(std::string_view full_name) {
       fault != FsOutcome::kOk) {
     return fault;
   }
-  Path path;
-  if (FsOutcome outcome = ParsePath(full_name, path); outcome != FsOutcome::kOk) return outcome;
-  if (path.components.empty()) return FsOutcome::kAccessDenied;
-  std::shared_ptr<Node> parent;
-  if (FsOutcome outcome = FindParent(path, parent); outcome != FsOutcome::kOk) return outcome;
-  if (std::shared_ptr<Node> existing = parent->Child(path.components.back())) {
-    return existing->is_directory() ? FsOutcome::kAccessDenied : FsOutcome::kOk;
+  Located located;
+  if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
+  if (std::shared_ptr<Node> existing = located.Entry()) {
+    // Left as it is when it is a file already.
+    return existing->attributes & (attribute::kDirectory | attribute::kSystem)
+               ? FsOutcome::kAccessDenied
+               : FsOutcome::kOk;
   }
+  if (!IsCreatableName(located.last)) return FsOutcome::kAccessDenied;
   auto file = std::make_shared<Node>();
-  file->name = path.components.back();
+  file->name = located.last;
   file->attributes = attribute::kArchive;
-  parent->children.push_back(file);
+  located.directory->children.push_back(file);
   creates_.emplace_back(full_name);
   return FsOutcome::kOk;
 }
@@ -425,17 +478,15 @@ FsOutcome MemoryFileSystem::Delete(std::string_view full_name) {
       fault != FsOutcome::kOk) {
     return fault;
   }
-  Path path;
-  if (FsOutcome outcome = ParsePath(full_name, path); outcome != FsOutcome::kOk) return outcome;
-  std::shared_ptr<Node> parent;
-  if (FsOutcome outcome = FindParent(path, parent); outcome != FsOutcome::kOk) return outcome;
-  if (path.components.empty()) return FsOutcome::kAccessDenied;
-  std::shared_ptr<Node> node = parent->Child(path.components.back());
-  if (!node) return FsOutcome::kFileNotFound;
+  Located located;
+  if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
+  std::shared_ptr<Node> node = located.Entry();
+  if (!IsPlainComponent(located.last) || !node) return FsOutcome::kFileNotFound;
+  if (node->attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
   if (node->is_directory() || (node->attributes & attribute::kReadOnly)) {
     return FsOutcome::kAccessDenied;
   }
-  std::erase(parent->children, node);
+  std::erase(located.directory->children, node);
   deletes_.emplace_back(full_name);
   return FsOutcome::kOk;
 }

@@ -3,9 +3,13 @@
 // per-drive current directories, directories and files with contents and FAT attributes,
 // 8.3 wildcard search, open handles with access modes, and free-space figures.
 //
-// Paths given to the set-up and inspection helpers are read like any name the seam receives:
-// an optional "X:", separators "\" or "/", absolute or relative to the drive's current
-// directory, "." and "..", without regard to the case of a-z. Stored names are upper case.
+// The seam's operations read names exactly as the host file system does (the contract suite,
+// file_system_contract_test.cpp, holds both to the same outcomes): full names walked one
+// component at a time, names matched exactly, nothing above a root.
+//
+// Paths given to the set-up and inspection helpers are read more freely: an optional "X:",
+// separators "\" or "/", absolute or relative to the drive's current directory, "." and "..",
+// without regard to the case of a-z. Stored names are upper case.
 //
 // Every outcome can be injected: FailNext makes the next call of an operation fail (queued in
 // order), SetFault makes every call of an operation on one path fail until ClearFaults.
@@ -128,8 +132,12 @@ class MemoryFileSystem : public FileSystem {
   static std::string Key(const Path& path);
   // The node at the path, or nullptr.
   std::shared_ptr<Node> Find(const Path& path) const;
-  // The directory holding the path's last component: kPathNotFound when missing.
-  FsOutcome FindParent(const Path& path, std::shared_ptr<Node>& parent) const;
+  // A full name taken apart and found the way a host finds it: the drive, then each directory
+  // in turn (plain components only, matched exactly), then the last component as given.
+  struct Located;
+  FsOutcome Locate(std::string_view full_name, Located& located) const;
+  // 0-25 for a drive that exists, any letter case; -1 for none.
+  int DriveNumberOf(char letter) const;
   Path MustParse(std::string_view text) const;
   std::shared_ptr<Node> MustFind(std::string_view text) const;
   std::shared_ptr<Node> MakeDirectories(const Path& path, std::size_t count);

@@ -1,3 +1,7 @@
+// What only the double has: attributes a test can set freely (hidden, system, volume label),
+// contents changed under open handles, records of what was touched, and injected faults. The
+// outcomes it shares with the host file system are in file_system_contract_test.cpp.
+
 #include "file_system/memory_file_system.h"
 
 #include <gtest/gtest.h>
@@ -5,49 +9,7 @@
 namespace marvoc {
 namespace {
 
-TEST(MemoryFileSystem, SetCurrentDirectoryParsesTheUsersText) {
-  struct Case {
-    const char* start;  // current directory of C before
-    const char* text;
-    FsOutcome outcome;
-    const char* after;  // current directory of C after
-  };
-  const Case cases[] = {
-      {"", "ROMS", FsOutcome::kOk, "ROMS"},
-      {"", "c:\\roms\\nes", FsOutcome::kOk, "ROMS\\NES"},
-      {"", "C:/ROMS/NES/", FsOutcome::kOk, "ROMS\\NES"},
-      {"ROMS", "NES", FsOutcome::kOk, "ROMS\\NES"},
-      {"ROMS\\NES", "..", FsOutcome::kOk, "ROMS"},
-      {"ROMS\\NES", "\\", FsOutcome::kOk, ""},
-      {"ROMS", ".\\NES\\.", FsOutcome::kOk, "ROMS\\NES"},
-      {"ROMS", "C:", FsOutcome::kOk, "ROMS"},
-      {"ROMS", "..\\..", FsOutcome::kPathNotFound, "ROMS"},
-      {"ROMS", "MISSING", FsOutcome::kPathNotFound, "ROMS"},
-      {"ROMS", "\\ROMS\\NES\\GAME.NES", FsOutcome::kPathNotFound, "ROMS"},
-      {"ROMS", "Q:\\", FsOutcome::kNoSuchDrive, "ROMS"},
-  };
-  for (const Case& c : cases) {
-    MemoryFileSystem fs;
-    fs.AddFile("C:\\ROMS\\NES\\GAME.NES", "x");
-    ASSERT_EQ(fs.SetCurrentDirectory(std::string("C:\\") + c.start), FsOutcome::kOk);
-    EXPECT_EQ(fs.SetCurrentDirectory(c.text), c.outcome) << c.text;
-    EXPECT_EQ(fs.CurrentDirectoryOf('C'), c.after) << c.text;
-  }
-}
-
-TEST(MemoryFileSystem, AnotherDrivesDirectoryChangesButNotTheCurrentDrive) {
-  MemoryFileSystem fs;
-  fs.AddDrive('D');
-  fs.AddDirectory("D:\\ROMS");
-  EXPECT_EQ(fs.SetCurrentDirectory("D:\\ROMS"), FsOutcome::kOk);
-  EXPECT_EQ(fs.CurrentDrive(), 'C');
-  std::string directory;
-  EXPECT_EQ(fs.GetCurrentDirectory(4, directory), FsOutcome::kOk);
-  EXPECT_EQ(directory, "ROMS");
-  EXPECT_EQ(fs.GetCurrentDirectory(5, directory), FsOutcome::kNoSuchDrive);
-}
-
-TEST(MemoryFileSystem, FindHonoursTheAttributeMask) {
+TEST(MemoryFileSystem, FindShowsHiddenAndSystemEntriesOnRequestAndVolumeLabelsNever) {
   MemoryFileSystem fs;
   fs.AddFile("C:\\R\\A.NES", "", attribute::kReadOnly | attribute::kArchive);
   fs.AddFile("C:\\R\\H.NES", "", attribute::kHidden);
@@ -65,35 +27,44 @@ TEST(MemoryFileSystem, FindHonoursTheAttributeMask) {
     return found;
   };
   EXPECT_EQ(names(0), "A.NES ");
-  EXPECT_EQ(names(attribute::kDirectory), "A.NES D.NES ");
+  EXPECT_EQ(names(attribute::kHidden), "A.NES H.NES ");
+  EXPECT_EQ(names(attribute::kSystem), "A.NES S.NES ");
   EXPECT_EQ(names(0xFF), "A.NES H.NES S.NES D.NES ");
-  FindCursor cursor;
-  DirectoryEntry entry;
-  EXPECT_EQ(fs.FindFirst("C:\\R\\*.TXT", 0, cursor, entry), FsOutcome::kNoMoreEntries);
-  EXPECT_EQ(fs.FindFirst("C:\\X\\*.NES", 0, cursor, entry), FsOutcome::kPathNotFound);
+  // Hidden and system files are not there to delete; a system entry is not created over.
+  EXPECT_EQ(fs.Delete("C:\\R\\H.NES"), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Delete("C:\\R\\S.NES"), FsOutcome::kFileNotFound);
+  EXPECT_EQ(fs.Create("C:\\R\\S.NES"), FsOutcome::kAccessDenied);
 }
 
-TEST(MemoryFileSystem, HandlesAccessAndReads) {
+TEST(MemoryFileSystem, OpenHandlesSeeChangedContentsAndOpensAreRecorded) {
   MemoryFileSystem fs;
   fs.AddFile("C:\\RO.BIN", "abc", attribute::kReadOnly);
   FileHandle handle = 0;
   EXPECT_EQ(fs.Open("C:\\RO.BIN", OpenAccess::kReadWrite, handle), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs.Open("C:\\RO.BIN", OpenAccess::kWriteOnly, handle), FsOutcome::kAccessDenied);
   ASSERT_EQ(fs.Open("C:\\RO.BIN", OpenAccess::kReadOnly, handle), FsOutcome::kOk);
   std::uint8_t buffer[8];
   std::size_t got = 99;
-  EXPECT_EQ(fs.ReadAt(handle, 1, buffer, got), FsOutcome::kOk);
-  EXPECT_EQ(got, 2u);
   fs.SetContents("C:\\RO.BIN", "abcdef");
   EXPECT_EQ(fs.ReadAt(handle, 1, buffer, got), FsOutcome::kOk);
   EXPECT_EQ(got, 5u);
-  EXPECT_EQ(fs.ReadAt(handle, 6, buffer, got), FsOutcome::kOk);
-  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fs.open_handle_count(), 1u);
   EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
   EXPECT_EQ(fs.open_handle_count(), 0u);
-  EXPECT_EQ(fs.Open("C:\\NONE.BIN", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Open("C:\\NO\\NONE.BIN", OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound);
-  EXPECT_EQ(fs.opens().size(), 5u);
+  EXPECT_EQ(fs.opens(), (std::vector<OpenRecord>{
+                            {"C:\\RO.BIN", OpenAccess::kReadWrite, FsOutcome::kAccessDenied},
+                            {"C:\\RO.BIN", OpenAccess::kReadOnly, FsOutcome::kOk}}));
+}
+
+TEST(MemoryFileSystem, HandlesRunOutAtTheLimit) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\A.BIN", "a");
+  fs.SetHandleLimit(1);
+  FileHandle first = 0;
+  FileHandle second = 0;
+  ASSERT_EQ(fs.Open("C:\\A.BIN", OpenAccess::kReadOnly, first), FsOutcome::kOk);
+  EXPECT_EQ(fs.Open("C:\\A.BIN", OpenAccess::kReadOnly, second), FsOutcome::kTooManyHandles);
+  EXPECT_EQ(fs.Close(first), FsOutcome::kOk);
+  EXPECT_EQ(fs.Open("C:\\A.BIN", OpenAccess::kReadOnly, second), FsOutcome::kOk);
 }
 
 TEST(MemoryFileSystem, InjectedFaults) {
@@ -117,17 +88,14 @@ TEST(MemoryFileSystem, InjectedFaults) {
   EXPECT_EQ(fs.creates(), std::vector<std::string>{"C:\\DIR\\OTHER.BIN"});
 }
 
-TEST(MemoryFileSystem, DeleteRemovesOrdinaryFilesOnly) {
+TEST(MemoryFileSystem, DeletesAreRecordedAsGiven) {
   MemoryFileSystem fs;
   fs.AddFile("C:\\A.BIN");
-  fs.AddFile("C:\\RO.BIN", "", attribute::kReadOnly);
-  fs.AddDirectory("C:\\D");
+  fs.AddFile("C:\\B.BIN");
   EXPECT_EQ(fs.Delete("C:\\A.BIN"), FsOutcome::kOk);
-  EXPECT_FALSE(fs.Exists("C:\\A.BIN"));
   EXPECT_EQ(fs.Delete("C:\\A.BIN"), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Delete("C:\\RO.BIN"), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs.Delete("C:\\D"), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs.deletes(), std::vector<std::string>{"C:\\A.BIN"});
+  EXPECT_EQ(fs.Delete("C:/B.BIN"), FsOutcome::kOk);
+  EXPECT_EQ(fs.deletes(), (std::vector<std::string>{"C:\\A.BIN", "C:/B.BIN"}));
 }
 
 }  // namespace

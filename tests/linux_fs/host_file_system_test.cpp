@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system/file_system_queries.h"
 #include "linux_fs/temp_tree.h"
 #include "linux_fs/unprivileged.h"
 
@@ -17,44 +18,6 @@ namespace marvoc {
 namespace {
 
 constexpr std::uint8_t kAll = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
-
-std::vector<DirectoryEntry> FindAll(FileSystem& fs, std::string_view pattern,
-                                    std::uint8_t mask = attribute::kDirectory) {
-  std::vector<DirectoryEntry> found;
-  FindCursor cursor;
-  DirectoryEntry entry;
-  for (FsOutcome outcome = fs.FindFirst(pattern, mask, cursor, entry); outcome == FsOutcome::kOk;
-       outcome = fs.FindNext(cursor, entry)) {
-    found.push_back(entry);
-  }
-  return found;
-}
-
-std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
-  std::vector<std::string> names;
-  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
-  return names;
-}
-
-std::string CurrentDirectory(FileSystem& fs, int drive = 3) {
-  std::string directory = "<none>";
-  fs.GetCurrentDirectory(drive, directory);
-  return directory;
-}
-
-// Everything the file holds, read through the file system.
-std::string ReadWhole(FileSystem& fs, std::string_view full_name) {
-  FileHandle handle;
-  if (fs.Open(full_name, OpenAccess::kReadOnly, handle) != FsOutcome::kOk) return "<no open>";
-  std::string content;
-  std::uint8_t buffer[256];
-  std::size_t got = 0;
-  while (fs.ReadAt(handle, content.size(), buffer, got) == FsOutcome::kOk && got > 0) {
-    content.append(reinterpret_cast<char*>(buffer), got);
-  }
-  fs.Close(handle);
-  return content;
-}
 
 TEST(HostFileSystemDrives, DriveCIsTheStartDirectoryWithoutItsVariable) {
   TempTree tree;
@@ -118,57 +81,19 @@ class HostFileSystemTree : public ::testing::Test {
     tree_.MakeDirectory("drive/Legend Games");
     tree_.Write("drive/file.txt", "file");
     tree_.Write("secret.txt", "above the root");
-    tree_.MakeDirectory("other/sub");
   }
   HostFileSystem MakeFs() {
-    return HostFileSystem(FakeEnvironment({{"MARVOC_DRIVE_C", tree_.Path("drive")},
-                                           {"MARVOC_DRIVE_D", tree_.Path("other")}}),
-                          tree_.root());
+    return HostFileSystem(FakeEnvironment({{"MARVOC_DRIVE_C", tree_.Path("drive")}}), tree_.root());
   }
   TempTree tree_;
 };
 
-TEST_F(HostFileSystemTree, SetCurrentDirectoryAcceptsTheUsualForms) {
+TEST_F(HostFileSystemTree, ADirectoryWithALongHostNameIsEnteredByItsAlias) {
   HostFileSystem fs = MakeFs();
-  struct Step {
-    const char* path;
-    FsOutcome outcome;
-    const char* current_after;
-  };
-  const Step steps[] = {
-      {"C:", FsOutcome::kOk, ""},
-      {"", FsOutcome::kOk, ""},
-      {"c:\\roms", FsOutcome::kOk, "ROMS"},
-      {"nes", FsOutcome::kOk, "ROMS\\NES"},
-      {"..", FsOutcome::kOk, "ROMS"},
-      {"C:", FsOutcome::kOk, "ROMS"},
-      {"C:/roms/./NES/", FsOutcome::kOk, "ROMS\\NES"},
-      {"\\", FsOutcome::kOk, ""},
-      {"..", FsOutcome::kPathNotFound, ""},
-      {"C:\\ROMS\\..\\..", FsOutcome::kPathNotFound, ""},
-      {"\\ROMS\\NOPE\\..", FsOutcome::kPathNotFound, ""},
-      {"\\MISSING", FsOutcome::kPathNotFound, ""},
-      {"\\FILE.TXT", FsOutcome::kPathNotFound, ""},
-      {"Legend Games", FsOutcome::kPathNotFound, ""},  // only the short name is known
-      {"legend~1", FsOutcome::kOk, "LEGEND~1"},
-      {"\\ROMS\\\\NES", FsOutcome::kOk, "ROMS\\NES"},
-      {"..\\..\\..", FsOutcome::kPathNotFound, "ROMS\\NES"},
-      {"*", FsOutcome::kPathNotFound, "ROMS\\NES"},
-  };
-  for (const Step& step : steps) {
-    EXPECT_EQ(fs.SetCurrentDirectory(step.path), step.outcome) << step.path;
-    EXPECT_EQ(CurrentDirectory(fs), step.current_after) << step.path;
-  }
-}
-
-TEST_F(HostFileSystemTree, SetCurrentDirectoryOnAnotherDriveLeavesTheCurrentDriveAlone) {
-  HostFileSystem fs = MakeFs();
-  ASSERT_EQ(fs.SetCurrentDirectory("C:\\ROMS"), FsOutcome::kOk);
-  EXPECT_EQ(fs.SetCurrentDirectory("d:sub"), FsOutcome::kOk);
-  EXPECT_EQ(fs.CurrentDrive(), 'C');
-  EXPECT_EQ(CurrentDirectory(fs, 4), "SUB");
-  EXPECT_EQ(CurrentDirectory(fs, 3), "ROMS");
-  EXPECT_EQ(fs.SetCurrentDirectory("Q:\\"), FsOutcome::kNoSuchDrive);
+  EXPECT_EQ(fs.SetCurrentDirectory("Legend Games"), FsOutcome::kPathNotFound);
+  EXPECT_EQ(CurrentDirectory(fs), "");
+  EXPECT_EQ(fs.SetCurrentDirectory("legend~1"), FsOutcome::kOk);
+  EXPECT_EQ(CurrentDirectory(fs), "LEGEND~1");
 }
 
 TEST_F(HostFileSystemTree, NoNameReachesAboveTheRoot) {
@@ -176,14 +101,13 @@ TEST_F(HostFileSystemTree, NoNameReachesAboveTheRoot) {
   FileHandle handle;
   FindCursor cursor;
   DirectoryEntry entry;
-  for (const char* name : {"C:\\..\\SECRET.TXT", "C:\\ROMS\\..\\..\\SECRET.TXT",
-                           "C:\\.\\FILE.TXT", "C:\\\\FILE.TXT"}) {
+  for (const char* name : {"C:\\..\\SECRET.TXT", "C:\\ROMS\\..\\..\\SECRET.TXT"}) {
     EXPECT_EQ(fs.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs.FindFirst(name, kAll, cursor, entry), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs.Create(name), FsOutcome::kPathNotFound) << name;
+    EXPECT_EQ(fs.Delete(name), FsOutcome::kPathNotFound) << name;
   }
-  EXPECT_EQ(fs.Open("C:\\..", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Delete("C:\\.."), FsOutcome::kFileNotFound);
+  EXPECT_EQ(ReadWhole(fs, "C:\\FILE.TXT"), "file");
   EXPECT_TRUE(tree_.Exists("secret.txt"));
 }
 
@@ -270,8 +194,8 @@ TEST_F(HostFileSystemTree, SearchPermissionIsNeededToEnterADirectory) {
     DirectoryEntry entry;
     const FsOutcome enter = fs.SetCurrentDirectory("\\ROMS");
     const FsOutcome find = fs.FindFirst("C:\\LOCKED\\*.*", kAll, cursor, entry);
-    return std::to_string(static_cast<int>(enter)) + " " +
-           std::to_string(static_cast<int>(find)) + " [" + CurrentDirectory(fs) + "]";
+    return std::to_string(static_cast<int>(enter)) + " " + std::to_string(static_cast<int>(find)) +
+           " [" + CurrentDirectory(fs) + "]";
   });
   ASSERT_TRUE(seen.has_value()) << "the check could not run as an unprivileged user";
   const std::string denied = std::to_string(static_cast<int>(FsOutcome::kAccessDenied));
@@ -366,39 +290,6 @@ TEST(HostFileSystemEntries, AttributesFollowTheHostFile) {
             (std::vector<std::string>{"PLAIN.NES", "RDONLY.NES"}));
 }
 
-TEST(HostFileSystemEntries, SubdirectoriesDeliverTheirOwnEntriesTheRootDoesNot) {
-  TempTree tree;
-  tree.Write("ROMS/GAME.NES", "g");
-  tree.MakeDirectory("ROMS/MORE");
-  HostFileSystem fs(FakeEnvironment({}), tree.root());
-  EXPECT_EQ(FindAll(fs, "C:\\ROMS\\*.*"),
-            (std::vector<DirectoryEntry>{{".", attribute::kDirectory},
-                                         {"..", attribute::kDirectory},
-                                         {"GAME.NES", attribute::kArchive},
-                                         {"MORE", attribute::kDirectory}}));
-  EXPECT_EQ(Names(FindAll(fs, "C:\\ROMS\\*.*", 0)), std::vector<std::string>{"GAME.NES"});
-  EXPECT_EQ(Names(FindAll(fs, "C:\\ROMS\\*.NES")), std::vector<std::string>{"GAME.NES"});
-  EXPECT_EQ(Names(FindAll(fs, "C:\\*.*")), std::vector<std::string>{"ROMS"});
-  ASSERT_EQ(fs.SetCurrentDirectory("ROMS"), FsOutcome::kOk);
-  EXPECT_EQ(Names(FindAll(fs, "C:*.NES")), std::vector<std::string>{"GAME.NES"});
-}
-
-TEST(HostFileSystemEntries, FindFirstTellsMissingPathsFromEmptyResults) {
-  TempTree tree;
-  tree.Write("ROMS/GAME.NES", "g");
-  HostFileSystem fs(FakeEnvironment({}), tree.root());
-  FindCursor cursor;
-  DirectoryEntry entry;
-  EXPECT_EQ(fs.FindFirst("C:\\NOPE\\*.*", kAll, cursor, entry), FsOutcome::kPathNotFound);
-  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\GAME.NES\\*.*", kAll, cursor, entry),
-            FsOutcome::kPathNotFound);
-  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\*.SMC", kAll, cursor, entry), FsOutcome::kNoMoreEntries);
-  EXPECT_EQ(fs.FindFirst("C:\\ROMS\\", kAll, cursor, entry), FsOutcome::kNoMoreEntries);
-  ASSERT_EQ(fs.FindFirst("C:\\ROMS\\GAME.NES", kAll, cursor, entry), FsOutcome::kOk);
-  EXPECT_EQ(fs.FindNext(cursor, entry), FsOutcome::kNoMoreEntries);
-  EXPECT_EQ(fs.FindNext(cursor, entry), FsOutcome::kNoMoreEntries);
-}
-
 TEST(HostFileSystemSpace, FreeSpaceIsTheUsersBytesInUnitsOf32K) {
   TempTree tree;
   HostFileSystem fs(FakeEnvironment({}), tree.root());
@@ -415,29 +306,17 @@ TEST(HostFileSystemSpace, FreeSpaceIsTheUsersBytesInUnitsOf32K) {
   EXPECT_EQ(fs.GetFreeSpace(4, space), FsOutcome::kNoSuchDrive);
 }
 
-TEST(HostFileSystemFiles, OpenRefusesWhatIsNoOrdinaryFile) {
+TEST(HostFileSystemFiles, OpenTouchesNoFifo) {
   TempTree tree;
-  tree.MakeDirectory("ROMS");
-  tree.Write("RDONLY.NES", "r");
-  chmod(tree.Path("RDONLY.NES").c_str(), 0444);
   ASSERT_EQ(mkfifo(tree.Path("PIPE.NES").c_str(), 0644), 0);
   HostFileSystem fs(FakeEnvironment({}), tree.root());
   FileHandle handle;
-  EXPECT_EQ(fs.Open("C:\\ROMS", OpenAccess::kReadOnly, handle), FsOutcome::kIsDirectory);
   for (OpenAccess access : {OpenAccess::kReadOnly, OpenAccess::kWriteOnly}) {
     EXPECT_EQ(fs.Open("C:\\PIPE.NES", access, handle), FsOutcome::kAccessDenied);
   }
-  EXPECT_EQ(fs.Open("C:\\MISSING.NES", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Open("C:\\NOPE\\X.NES", OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound);
-  // A read-only file refuses write access but opens for reading.
-  EXPECT_EQ(fs.Open("C:\\RDONLY.NES", OpenAccess::kReadWrite, handle), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs.Open("C:\\RDONLY.NES", OpenAccess::kWriteOnly, handle), FsOutcome::kAccessDenied);
-  ASSERT_EQ(fs.Open("C:\\RDONLY.NES", OpenAccess::kReadOnly, handle), FsOutcome::kOk);
-  EXPECT_EQ(fs.Close(handle), FsOutcome::kOk);
-  EXPECT_EQ(fs.Close(handle), FsOutcome::kAccessDenied);
 }
 
-TEST(HostFileSystemFiles, CreateMakesAnEmptyFileUnderTheGivenName) {
+TEST(HostFileSystemFiles, CreateMakesARegularFileAndLeavesAnyCaseOfTheNameAlone) {
   TempTree tree;
   tree.Write("game.nes", "keep me");
   HostFileSystem fs(FakeEnvironment({}), tree.root());
@@ -449,9 +328,9 @@ TEST(HostFileSystemFiles, CreateMakesAnEmptyFileUnderTheGivenName) {
   EXPECT_EQ(fs.Create("C:\\GAME.NES"), FsOutcome::kOk);  // exists as game.nes: left alone
   EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "keep me");
   EXPECT_FALSE(tree.Exists("GAME.NES"));
-  EXPECT_EQ(fs.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
-  EXPECT_EQ(fs.Create("C:\\*.NES"), FsOutcome::kAccessDenied);
-  EXPECT_FALSE(tree.Exists("*.NES"));
+  EXPECT_EQ(fs.Create("C:\\NEW."), FsOutcome::kOk);  // the bare name, never "NEW."
+  EXPECT_TRUE(tree.Exists("NEW"));
+  EXPECT_FALSE(tree.Exists("NEW."));
 }
 
 // The created file is an ordinary one whatever the umask says, so that it opens for reading
@@ -501,29 +380,11 @@ TEST(HostFileSystemFiles, NamesTheHostCannotHoldAreCreatedInMemoryOnly) {
   EXPECT_EQ(fs.Create("C:\\ROMS\\A*B.NES"), FsOutcome::kAccessDenied);
 }
 
-TEST(HostFileSystemFiles, ADotWithNoExtensionBehindItNamesTheBareName) {
-  TempTree tree;
-  tree.Write("game", "bare");
-  tree.MakeDirectory("roms");
-  HostFileSystem fs(FakeEnvironment({}), tree.root());
-  EXPECT_EQ(ReadWhole(fs, "C:\\GAME."), "bare");
-  EXPECT_EQ(fs.SetCurrentDirectory("C:\\ROMS."), FsOutcome::kOk);
-  EXPECT_EQ(fs.SetCurrentDirectory("..."), FsOutcome::kPathNotFound);  // never a step up
-  EXPECT_EQ(fs.Create("C:\\NEW."), FsOutcome::kOk);
-  EXPECT_TRUE(tree.Exists("NEW"));
-  EXPECT_FALSE(tree.Exists("NEW."));
-  EXPECT_EQ(fs.Delete("C:\\NEW."), FsOutcome::kOk);
-  EXPECT_FALSE(tree.Exists("NEW"));
-}
-
-TEST(HostFileSystemFiles, DeleteRemovesOrdinaryFilesOnly) {
+TEST(HostFileSystemFiles, DeleteRemovesByAliasAndLeavesHiddenFilesAndFifos) {
   TempTree tree;
   tree.Write("Super Mario Bros. (World).nes", "long");
   tree.Write("Super Mario Bros. (Japan).nes", "other");
-  tree.Write("RDONLY.NES", "r");
-  chmod(tree.Path("RDONLY.NES").c_str(), 0444);
   tree.Write(".hidden", "h");
-  tree.MakeDirectory("ROMS");
   ASSERT_EQ(mkfifo(tree.Path("PIPE").c_str(), 0644), 0);
   HostFileSystem fs(FakeEnvironment({}), tree.root());
   // (Japan) sorts first, so (World) is SUPERM~2.NES.
@@ -531,12 +392,9 @@ TEST(HostFileSystemFiles, DeleteRemovesOrdinaryFilesOnly) {
   EXPECT_FALSE(tree.Exists("Super Mario Bros. (World).nes"));
   EXPECT_TRUE(tree.Exists("Super Mario Bros. (Japan).nes"));
   EXPECT_EQ(fs.Delete("C:\\SUPERM~2.NES"), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Delete("C:\\ROMS"), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs.Delete("C:\\RDONLY.NES"), FsOutcome::kAccessDenied);
   EXPECT_EQ(fs.Delete("C:\\PIPE"), FsOutcome::kFileNotFound);
   EXPECT_EQ(fs.Delete("C:\\HIDDEN~1"), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Delete("C:\\NOPE\\X.NES"), FsOutcome::kPathNotFound);
-  for (const char* kept : {"RDONLY.NES", ".hidden", "ROMS", "PIPE"}) {
+  for (const char* kept : {".hidden", "PIPE"}) {
     EXPECT_TRUE(tree.Exists(kept)) << kept;
   }
 }

@@ -30,8 +30,8 @@ inline std::optional<std::string> RunUnprivileged(const std::function<std::strin
       _exit(2);
     }
     const std::string seen = body();
-    const bool written = write(ends[1], seen.data(), seen.size()) ==
-                         static_cast<ssize_t>(seen.size());
+    const bool written =
+        write(ends[1], seen.data(), seen.size()) == static_cast<ssize_t>(seen.size());
     _exit(written ? 0 : 3);
   }
   close(ends[1]);

@@ -33,8 +33,7 @@ class PipeKeyboard : public ::testing::Test {
   }
 
   void Send(std::string_view bytes) const {
-    ASSERT_EQ(::write(write_end_, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::write(write_end_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // Types `first`, then after `gap` types `second`, while the test reads keys.
   void TypeWithGap(std::string_view first, milliseconds gap, std::string_view second) {

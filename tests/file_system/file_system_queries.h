@@ -1,0 +1,53 @@
+#pragma once
+// Small questions a test asks any FileSystem: every entry a search finds, their names, a
+// drive's current directory, a file's whole contents.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system/file_system.h"
+
+namespace marvoc {
+
+inline std::vector<DirectoryEntry> FindAll(FileSystem& fs, std::string_view pattern,
+                                           std::uint8_t mask = attribute::kDirectory) {
+  std::vector<DirectoryEntry> found;
+  FindCursor cursor;
+  DirectoryEntry entry;
+  for (FsOutcome outcome = fs.FindFirst(pattern, mask, cursor, entry); outcome == FsOutcome::kOk;
+       outcome = fs.FindNext(cursor, entry)) {
+    found.push_back(entry);
+  }
+  return found;
+}
+
+inline std::vector<std::string> Names(const std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+// "<none>" when the drive has no current directory to report.
+inline std::string CurrentDirectory(FileSystem& fs, int drive = 3) {
+  std::string directory = "<none>";
+  fs.GetCurrentDirectory(drive, directory);
+  return directory;
+}
+
+// Everything the file holds, read through the file system; "<no open>" when it does not open.
+inline std::string ReadWhole(FileSystem& fs, std::string_view full_name) {
+  FileHandle handle;
+  if (fs.Open(full_name, OpenAccess::kReadOnly, handle) != FsOutcome::kOk) return "<no open>";
+  std::string content;
+  std::uint8_t buffer[256];
+  std::size_t got = 0;
+  while (fs.ReadAt(handle, content.size(), buffer, got) == FsOutcome::kOk && got > 0) {
+    content.append(reinterpret_cast<char*>(buffer), got);
+  }
+  fs.Close(handle);
+  return content;
+}
+
+}  // namespace marvoc
