@@ -58,37 +58,45 @@ class OneFileSystem final : public FileSystem {
 
 namespace {
 
-void Walk(marvoc::FileSystem& file_system, std::size_t bytes, const char* label) {
+// One-byte ReadBinary calls as the program-ROM walk makes them; with `cut_to` set, the file is
+// cut down to that many bytes right after the channel is opened (another program truncating the
+// image), so that the walk reads past the end every time. Returns the seconds taken.
+double Walk(marvoc::FileSystem& file_system, std::size_t bytes, const char* label,
+            const char* cut_to = nullptr, off_t cut_size = 0) {
   using namespace marvoc;
   FileChannels channels(file_system);
   channels.OpenChannel("GAME.NES", 1, ChannelMode::kBinary);
-  std::string byte(1, ' ');
+  std::uint8_t header[16];
+  channels.ReadBinary(1, std::span<std::uint8_t>(header));
+  if (cut_to != nullptr && truncate(cut_to, cut_size) != 0) std::perror("truncate");
+  std::uint8_t byte = 0;
   unsigned sum = 0;
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < bytes; ++i) {
     channels.ReadBinary(1, byte);
-    sum += static_cast<unsigned char>(byte[0]);
+    sum += byte;
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   std::printf("%s: %zu 1-byte ReadBinary calls in %.3f s (%.1f ns per call, checksum %u)\n",
               label, bytes, elapsed.count(), elapsed.count() * 1e9 / bytes, sum);
+  return elapsed.count();
 }
 
 }  // namespace
 
 int main() {
-  constexpr std::size_t kBytes = 4 * 1024 * 1024;
+  constexpr std::size_t kBytes = 255 * 16384;
   marvoc::OneFileSystem memory(kBytes + 16);
   Walk(memory, kBytes, "memory file system");
 
   char directory[] = "/tmp/marvoc_bench_XXXXXX";
   if (mkdtemp(directory) == nullptr) return 1;
   const std::string path = std::string(directory) + "/GAME.NES";
-  {
-    std::ofstream file(path, std::ios::binary);
+  auto write_image = [&] {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     const std::string contents(kBytes + 16, '\xEA');
     file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  }
+  };
   {
     marvoc::HostFileSystem host(
         [&directory](const std::string& name) -> std::optional<std::string> {
@@ -96,7 +104,13 @@ int main() {
           return std::nullopt;
         },
         directory);
-    Walk(host, kBytes, "host file system");
+    write_image();
+    const double whole = Walk(host, kBytes, "host file system, whole image");
+    write_image();
+    const double cut = Walk(host, kBytes, "host file system, image cut to its header after open",
+                            path.c_str(), 16);
+    std::printf("cut image / whole image: %.2f (goal <= 2: %s)\n", cut / whole,
+                cut <= 2 * whole ? "met" : "MISSED");
   }
   unlink(path.c_str());
   rmdir(directory);

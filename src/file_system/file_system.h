@@ -7,6 +7,7 @@
 // "C:\ROMS\GAME.NES" (upper case, a drive letter, separators "\" or "/", 8.3 components, no "."
 // or ".." components). SetCurrentDirectory alone receives the user's text unchanged.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -68,32 +69,52 @@ struct FreeSpace {
   std::uint16_t free_units = 0;
 };
 
-// A view of an open file's bytes that a reader may look at without calling the file system: the
-// bytes at offsets below end() can be read at any time, never fault, and a byte read there that
-// is not zero is the file's byte at that offset at the moment of the read. A zero byte proves
-// nothing (it may lie past the file's end): ReadAt decides then. The file system moves end()
-// as it learns the file's size.
+// A view of an open file's bytes that a reader may look at without calling the file system.
+// The bytes at offsets below end() can be read at any time and never fault; a byte read there
+// that is not zero is the file's byte at that offset at the moment of the read. A zero byte
+// proves nothing (it may lie past the file's end). The window may also know where the file
+// ends: while its change counter still reads the stamp, nothing changed the file since its size
+// was `size`, so the file holds nothing at or past `size`. In every other case ReadAt decides.
+// The file system updates the window as it learns the file's size.
 class ByteWindow {
  public:
-  // The byte at `offset` when the window alone can tell it; false means: ask ReadAt.
-  bool TryRead(std::uint64_t offset, std::uint8_t& byte) const {
-    if (offset >= end_) return false;
-    const std::uint8_t value = bytes_[offset];  // volatile: another program may change it
-    if (value == 0) return false;
-    byte = value;
-    return true;
-  }
-  std::uint64_t end() const { return end_; }
+  // How much the window alone can tell about the byte at an offset.
+  enum class Answer { kAsk, kHeld, kPastEnd };
 
-  // For the file system that owns the window.
-  void Set(const std::uint8_t* bytes, std::uint64_t end) {
+  // kHeld with `byte` set: the file holds that (non-zero) byte; kPastEnd: the file ends at or
+  // before `offset`; kAsk: ask ReadAt.
+  Answer Read(std::uint64_t offset, std::uint8_t& byte) const {
+    if (offset < end_) {
+      const std::uint8_t value = bytes_[offset];  // volatile: another program may change it
+      if (value != 0) {
+        byte = value;
+        return Answer::kHeld;
+      }
+    }
+    if (offset >= size_ && changes_ != nullptr &&
+        changes_->load(std::memory_order_acquire) == stamp_) {
+      return Answer::kPastEnd;
+    }
+    return Answer::kAsk;
+  }
+
+  // For the file system that owns the window: the bytes readable below `end`, and the size
+  // the file had when `changes` read `stamp` (no end is known without a counter).
+  void Set(const std::uint8_t* bytes, std::uint64_t end, std::uint64_t size,
+           const std::atomic<std::uint64_t>* changes, std::uint64_t stamp) {
     bytes_ = bytes;
     end_ = bytes == nullptr ? 0 : end;
+    size_ = size;
+    changes_ = changes;
+    stamp_ = stamp;
   }
 
  private:
   const volatile std::uint8_t* bytes_ = nullptr;
   std::uint64_t end_ = 0;
+  std::uint64_t size_ = 0;
+  const std::atomic<std::uint64_t>* changes_ = nullptr;
+  std::uint64_t stamp_ = 0;
 };
 
 enum class OpenAccess { kReadWrite, kWriteOnly, kReadOnly };

@@ -19,19 +19,23 @@ constexpr std::size_t kExtensionField = 4;
 constexpr std::string_view kDirectoryMarker = "<DIR> ";
 constexpr std::string_view kNoMarker = "      ";
 
-std::string Field(std::string_view text, std::size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
-  return field;
+void AppendField(std::string& out, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  out.append(text);
+  out.append(width - text.size(), ' ');
 }
 
-// Name field, extension field and kind field of one entry, 18 columns in all.
+// Name field, extension field and kind field of one entry, 18 columns in all, put as one text
+// (the same characters as three).
 void PutEntry(ConsoleIo& console, const DirectoryEntry& entry) {
   const std::string_view name = entry.name;
   const std::size_t name_end = std::min({name.find('.'), kNameField, name.size()});
-  console.PutText(Field(name.substr(0, name_end), kNameField));
-  console.PutText(Field(name.substr(name_end), kExtensionField));
-  console.PutText(entry.attributes == attribute::kDirectory ? kDirectoryMarker : kNoMarker);
+  std::string text;
+  text.reserve(kEntryWidth);
+  AppendField(text, name.substr(0, name_end), kNameField);
+  AppendField(text, name.substr(name_end), kExtensionField);
+  text.append(entry.attributes == attribute::kDirectory ? kDirectoryMarker : kNoMarker);
+  console.PutText(text);
 }
 
 // The allocation-unit size kept to 16 bits times the free units, as an unsigned 32-bit

@@ -135,11 +135,6 @@ void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
     last_position_ = &last_binary_->position;
   }
   Channel& open = *last_binary_;
-  if (buffer.size() == 1 && open.window != nullptr &&
-      open.window->TryRead(open.position, buffer[0])) {
-    ++open.position;
-    return;
-  }
   if (buffer.empty()) return;
   std::size_t got = 0;
   const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);

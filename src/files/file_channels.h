@@ -40,10 +40,17 @@ class FileChannels {
   void ReadBinary(int channel, std::string& buffer);
   // ReadBinary of one byte, with the window's answer taken here without a call.
   void ReadBinary(int channel, std::uint8_t& byte) {
-    if (channel == last_binary_number_ && last_window_ != nullptr &&
-        last_window_->TryRead(*last_position_, byte)) {
-      ++*last_position_;
-      return;
+    if (channel == last_binary_number_ && last_window_ != nullptr) {
+      switch (last_window_->Read(*last_position_, byte)) {
+        case ByteWindow::Answer::kHeld:
+          ++*last_position_;
+          return;
+        case ByteWindow::Answer::kPastEnd:
+          byte = 0;
+          return;
+        case ByteWindow::Answer::kAsk:
+          break;
+      }
     }
     ReadBinary(channel, std::span<std::uint8_t>(&byte, 1));
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "linux_fs/host_errors.h"
+#include "linux_fs/name_sort.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc {
@@ -36,8 +37,13 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
     close(fd);
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-  // Each name with its type (the type readdir gives costs nothing).
+  // Each name with its type (the type readdir gives costs nothing). The directory's size hints
+  // at the room needed: room reserved but never filled costs no memory.
   std::vector<std::pair<std::string, unsigned char>> read;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && status.st_size > 0) {
+    read.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size) / 16, 1 << 20));
+  }
   errno = 0;
   while (dirent* item = readdir(dir)) {
     std::string_view name = item->d_name;
@@ -51,15 +57,18 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
 
-  std::sort(read.begin(), read.end());
+  std::vector<std::string_view> unsorted;
+  unsorted.reserve(read.size());
+  for (const auto& [name, type] : read) unsorted.push_back(name);
+  const std::vector<std::uint32_t> order = OrderByName(unsorted);
   std::vector<std::string> names;
   names.reserve(read.size());
-  for (auto& [name, type] : read) names.push_back(std::move(name));
+  for (std::uint32_t i : order) names.push_back(std::move(read[i].first));
   std::vector<std::string> short_names = AssignShortNames(names);
   entries_.clear();
   entries_.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    entries_.push_back({std::move(names[i]), std::move(short_names[i]), read[i].second});
+    entries_.push_back({std::move(names[i]), std::move(short_names[i]), read[order[i]].second});
   }
   if (fd_ >= 0) close(fd_);
   fd_ = fd;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux_fs/change_watch.h"
 #include "linux_fs/host_errors.h"
 #include "linux_fs/sigbus_guard.h"
 
@@ -16,6 +17,9 @@ namespace marvoc {
 MappedReader::MappedReader(int fd) : fd_(fd) {
   long page = sysconf(_SC_PAGESIZE);
   if (page > 0) page_size_ = static_cast<std::size_t>(page);
+  // Watching from before the size is known, so that no change after it goes unseen.
+  watch_ = std::make_unique<ChangeWatch>(fd);
+  known_stamp_ = watch_->Stamp();
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return;
   std::size_t length = static_cast<std::size_t>(status.st_size);
@@ -29,26 +33,31 @@ MappedReader::MappedReader(int fd) : fd_(fd) {
     return;
   }
   known_size_ = length;
-  window_.Set(mapping_, mapped_length_);
+  window_.Set(mapping_, mapped_length_, known_size_, watch_->counter(), known_stamp_);
 }
 
 MappedReader::~MappedReader() { Unmap(); }
+
+bool MappedReader::watching() const { return watch_->active(); }
 
 void MappedReader::Unmap() {
   region_.reset();
   if (mapping_ != nullptr) munmap(const_cast<std::uint8_t*>(mapping_), mapped_length_);
   mapping_ = nullptr;
-  window_.Set(nullptr, 0);
+  window_.Set(nullptr, 0, 0, nullptr, 0);
 }
 
 FsOutcome MappedReader::LearnSize() {
   ++costs_.size_checks;
+  const std::uint64_t stamp = watch_->Stamp();
   struct stat status;
   if (fstat(fd_, &status) != 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  known_stamp_ = stamp;
   known_size_ = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   // The window stops at the page that holds the end: pages past it would only fault.
   const std::uint64_t pages_end = (known_size_ + page_size_ - 1) / page_size_ * page_size_;
-  window_.Set(mapping_, std::min<std::uint64_t>(pages_end, mapped_length_));
+  window_.Set(mapping_, std::min<std::uint64_t>(pages_end, mapped_length_), known_size_,
+              mapping_ == nullptr ? nullptr : watch_->counter(), known_stamp_);
   return FsOutcome::kOk;
 }
 
@@ -77,7 +86,9 @@ FsOutcome MappedReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buf
   if (mapping_ == nullptr) return ReadWithPread(offset, buffer, got);
   if (offset >= known_size_) {
     // The file can only hold this byte if it grew since the size was learned.
-    if (FsOutcome outcome = LearnSize(); outcome != FsOutcome::kOk) return outcome;
+    if (!watch_->UnchangedSince(known_stamp_)) {
+      if (FsOutcome outcome = LearnSize(); outcome != FsOutcome::kOk) return outcome;
+    }
     if (offset >= known_size_) return FsOutcome::kOk;
   }
   if (offset >= mapped_length_) return ReadWithPread(offset, buffer, got);

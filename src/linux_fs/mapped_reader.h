@@ -12,8 +12,14 @@
 //  - A zero byte may be data or may lie past the end. Below the size the reader last learned
 //    (fstat), it is proven data when the first mapped page at or after the read's end can be
 //    touched without a fault (the file reaches into that page); otherwise fstat tells the size
-//    now. At or past the learned size the file can only have grown since, and a grow shows
-//    either as non-zero bytes in the mapping or not at all: fstat tells the size now.
+//    now. At or past the learned size the file can only hold the byte if it grew since, and a
+//    grow shows either as non-zero bytes in the mapping or not at all; so unless the change
+//    watch (change_watch.h) proves that nothing changed the file since the size was learned,
+//    fstat tells the size now. With the watch, a read past the end costs no system call, and
+//    the window answers it without a call at all: a walk over a file cut short stays as cheap
+//    as one over a whole file. (A change made just as the
+//    read runs, whose signal is still on its way, is read as the file was just before it: the
+//    answer is always the file as it was at one moment.)
 //  - After a fault the reader maps the file over the region again and learns the size once;
 //    the window then ends at the page holding that size, so no read touches the missing pages
 //    again until a size check finds the file longer.
@@ -29,6 +35,7 @@
 
 namespace marvoc {
 
+class ChangeWatch;
 class FaultAbsorbingRegion;
 
 class MappedReader {
@@ -46,6 +53,8 @@ class MappedReader {
   // The window onto the mapping; its end is 0 when the file is not mapped.
   const ByteWindow& window() const { return window_; }
   bool mapped() const { return mapping_ != nullptr; }
+  // Whether the change watch works, so that reads past the end need no size check.
+  bool watching() const;
 
   // What the reader had to do so far beyond reading the mapping.
   struct Costs {
@@ -74,7 +83,9 @@ class MappedReader {
   std::size_t page_size_ = 4096;
   std::unique_ptr<FaultAbsorbingRegion> region_;
   std::uint64_t faults_seen_ = 0;
-  std::uint64_t known_size_ = 0;  // the size at the last size check (or at open)
+  std::unique_ptr<ChangeWatch> watch_;
+  std::uint64_t known_size_ = 0;   // the size at the last size check (or at open)
+  std::uint64_t known_stamp_ = 0;  // the watch's stamp taken just before that check
   ByteWindow window_;
   Costs costs_;
 };

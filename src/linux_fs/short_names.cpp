@@ -1,9 +1,11 @@
 #include "linux_fs/short_names.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "file_system/dos_characters.h"
 
@@ -88,6 +90,32 @@ std::string AliasFor(const AliasStem& stem, unsigned number) {
   return alias;
 }
 
+// The short names given so far, as views of the strings that hold them: open addressing, so
+// that a directory of many thousands of names costs no allocation per name.
+class TakenNames {
+ public:
+  explicit TakenNames(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 16)) {}
+
+  bool Contains(std::string_view name) const {
+    for (std::size_t i = Home(name);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].data() == nullptr) return false;
+      if (slots_[i] == name) return true;
+    }
+  }
+  // `name` must not be there yet and must outlive the set.
+  void Insert(std::string_view name) {
+    std::size_t i = Home(name);
+    while (slots_[i].data() != nullptr) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = name;
+  }
+
+ private:
+  std::size_t Home(std::string_view name) const {
+    return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
+  }
+  std::vector<std::string_view> slots_;  // a view with no data is a free slot
+};
+
 }  // namespace
 
 bool IsValidShortName(std::string_view host_name) {
@@ -109,9 +137,9 @@ bool IsValidShortName(std::string_view host_name) {
 
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names) {
   const std::size_t count = sorted_host_names.size();
+  // Never resized, so the views the set keeps of its strings stay valid.
   std::vector<std::string> short_names(count);
-  std::unordered_set<std::string> taken;
-  taken.reserve(count * 2);
+  TakenNames taken(count);
 
   // Real short names first, so that no alias can take one of them away.
   std::vector<std::size_t> needs_alias;
@@ -119,8 +147,9 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
     const std::string& host_name = sorted_host_names[i];
     if (IsValidShortName(host_name)) {
       std::string upper = UpperCaseAscii(host_name);
-      if (taken.insert(upper).second) {
+      if (!taken.Contains(upper)) {
         short_names[i] = std::move(upper);
+        taken.Insert(short_names[i]);
         continue;
       }
     }
@@ -134,9 +163,10 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
     AliasStem stem = StemOf(sorted_host_names[i]);
     unsigned& number = next_number.try_emplace(stem.base + "." + stem.extension, 1).first->second;
     std::string alias = AliasFor(stem, number);
-    while (!taken.insert(alias).second) alias = AliasFor(stem, ++number);
+    while (taken.Contains(alias)) alias = AliasFor(stem, ++number);
     ++number;
     short_names[i] = std::move(alias);
+    taken.Insert(short_names[i]);
   }
   return short_names;
 }

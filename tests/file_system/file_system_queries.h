@@ -1,8 +1,10 @@
 #pragma once
 // Small questions a test asks any FileSystem: every entry a search finds, their names, a
-// drive's current directory, a file's whole contents.
+// drive's current directory, a file's whole contents; and readable outcomes and entries in
+// failure messages.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,71 @@
 #include "file_system/file_system.h"
 
 namespace marvoc {
+
+// Every outcome by its name; a new outcome without a case here stops the build (-Wswitch).
+inline void PrintTo(FsOutcome outcome, std::ostream* out) {
+  switch (outcome) {
+    case FsOutcome::kOk:
+      *out << "kOk";
+      return;
+    case FsOutcome::kFileNotFound:
+      *out << "kFileNotFound";
+      return;
+    case FsOutcome::kPathNotFound:
+      *out << "kPathNotFound";
+      return;
+    case FsOutcome::kAccessDenied:
+      *out << "kAccessDenied";
+      return;
+    case FsOutcome::kSharingViolation:
+      *out << "kSharingViolation";
+      return;
+    case FsOutcome::kDirectoryFull:
+      *out << "kDirectoryFull";
+      return;
+    case FsOutcome::kNoSuchDrive:
+      *out << "kNoSuchDrive";
+      return;
+    case FsOutcome::kNoMoreEntries:
+      *out << "kNoMoreEntries";
+      return;
+    case FsOutcome::kIsDirectory:
+      *out << "kIsDirectory";
+      return;
+    case FsOutcome::kTooManyHandles:
+      *out << "kTooManyHandles";
+      return;
+    case FsOutcome::kWriteProtected:
+      *out << "kWriteProtected";
+      return;
+    case FsOutcome::kDriveNotReady:
+      *out << "kDriveNotReady";
+      return;
+    case FsOutcome::kUnreadableMedium:
+      *out << "kUnreadableMedium";
+      return;
+    case FsOutcome::kWriteFault:
+      *out << "kWriteFault";
+      return;
+    case FsOutcome::kDiskFailure:
+      *out << "kDiskFailure";
+      return;
+    case FsOutcome::kOutOfPaper:
+      *out << "kOutOfPaper";
+      return;
+    case FsOutcome::kDeviceNotReady:
+      *out << "kDeviceNotReady";
+      return;
+    case FsOutcome::kDeviceFailure:
+      *out << "kDeviceFailure";
+      return;
+  }
+  *out << "FsOutcome " << static_cast<int>(outcome);
+}
+
+inline void PrintTo(const DirectoryEntry& entry, std::ostream* out) {
+  *out << '{' << entry.name << ", attributes " << static_cast<int>(entry.attributes) << '}';
+}
 
 inline std::vector<DirectoryEntry> FindAll(FileSystem& fs, std::string_view pattern,
                                            std::uint8_t mask = attribute::kDirectory) {

@@ -1,6 +1,7 @@
 // Reads through HostFileSystem see the file as it is at each call, whatever another handle did
 // to it in between.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "files/file_channels.h"
+#include "linux_fs/change_watch.h"
 #include "linux_fs/host_file_system.h"
 #include "linux_fs/mapped_reader.h"
 #include "linux_fs/sigbus_guard.h"
@@ -197,7 +199,7 @@ TEST(HostBinaryChannel, OneByteReadsSeeTheFileAsItIsNow) {
 
 // An image cut down to its header just after it was opened: the first read past the new end
 // finds the missing page once, the reader learns the size, and the rest of the walk takes no
-// further fault and no positioned read.
+// further fault, no positioned read and (with the change watch) no size check.
 TEST(MappedReader, AFileThatShrankCostsOneFault) {
   TempTree tree;
   tree.Write("BIG.NES", std::string(16 + 16 * 16384, 'x'));
@@ -217,10 +219,9 @@ TEST(MappedReader, AFileThatShrankCostsOneFault) {
   std::uint64_t position = 16;
   for (int i = 0; i < 16 * 16384; ++i) {
     std::uint8_t byte = 0xEE;
-    if (reader.window().TryRead(position, byte)) {
-      ++position;
-      continue;
-    }
+    const ByteWindow::Answer answer = reader.window().Read(position, byte);
+    if (answer == ByteWindow::Answer::kHeld) ++position;
+    if (answer != ByteWindow::Answer::kAsk) continue;
     ASSERT_EQ(reader.ReadAt(position, std::span(&byte, 1), got), FsOutcome::kOk);
     ASSERT_EQ(got, 0u);
     position += got;
@@ -228,6 +229,15 @@ TEST(MappedReader, AFileThatShrankCostsOneFault) {
   EXPECT_EQ(position, 16u);
   EXPECT_LE(reader.costs().faults, 1u);
   EXPECT_EQ(reader.costs().positioned_reads, 0u);
+  // With the change watch no read past the end asks for the size again.
+  if (reader.watching()) {
+    EXPECT_LE(reader.costs().size_checks, 2u);
+  }
+  // ...and a grow still shows at the next read.
+  ASSERT_EQ(pwrite(other, "\0\0", 2, 16), 2);
+  std::uint8_t byte = 0xEE;
+  ASSERT_EQ(reader.ReadAt(16, std::span(&byte, 1), got), FsOutcome::kOk);
+  EXPECT_EQ(got, 1u);
   close(other);
   close(fd);
 }
@@ -268,6 +278,25 @@ TEST(SigbusGuardDeathTest, OnlyRegisteredRegionsAbsorbFaults) {
   EXPECT_DEATH({ (void)outside[8192]; }, "");
   munmap(guarded, 3 * 4096);
   munmap(unguarded, 3 * 4096);
+  close(fd);
+}
+
+// The change watch takes SIGIO for its events; a SIGIO from anywhere else still ends the
+// process as it would have without the watch.
+TEST(ChangeWatchDeathTest, OtherSigioKeepsItsAction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempTree tree;
+  tree.Write("F", "x");
+  const int fd = open(tree.Path("F").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EXIT(
+      {
+        ChangeWatch watch(fd);
+        if (!watch.active()) ::_exit(3);
+        ::raise(SIGIO);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGIO), "");
   close(fd);
 }
 

@@ -70,6 +70,4 @@ inline EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> vari
   };
 }
 
-inline bool RunningPrivileged() { return geteuid() == 0; }
-
 }  // namespace marvoc
