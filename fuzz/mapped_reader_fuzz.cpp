@@ -6,8 +6,8 @@
 // file once, at the start, as the host file system does. Properties: every read reports
 // success, and the bytes and their count are exactly what pread gives at that moment: bytes in
 // the mapping, past its end, after the file shrank (SIGBUS on pages past the new end), grew
-// back, or holds real zero bytes; a byte the window tells (never faulting) is the file's byte
-// at that offset.
+// back, or holds real zero bytes; what the window tells (never faulting) is true: a byte it
+// holds is the file's byte at that offset, an end it tells is the file's end.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,12 +83,18 @@ void Run(InputReader& input) {
         for (int k = 0; k < count; ++k) {
           const auto at = static_cast<std::uint64_t>(offset + k);
           std::uint8_t byte = 0;
-          if (!reader.window().TryRead(at, byte)) continue;
+          const ByteWindow::Answer answer = reader.window().Read(at, byte);
+          if (answer == ByteWindow::Answer::kAsk) continue;
           std::vector<std::uint8_t> expected(1);
           const std::size_t held = Pread(fd, expected, at);
-          FUZZ_CHECK(held == 1 && expected[0] == byte,
-                     "the window told byte 0x%02X at %llu, where the file holds %s", byte,
-                     static_cast<unsigned long long>(at), held == 1 ? "another" : "none");
+          if (answer == ByteWindow::Answer::kHeld) {
+            FUZZ_CHECK(held == 1 && expected[0] == byte,
+                       "the window told byte 0x%02X at %llu, where the file holds %s", byte,
+                       static_cast<unsigned long long>(at), held == 1 ? "another" : "none");
+          } else {
+            FUZZ_CHECK(held == 0, "the window told the end at %llu, where the file holds 0x%02X",
+                       static_cast<unsigned long long>(at), expected[0]);
+          }
         }
       } else if (step == 4) {
         FUZZ_CHECK(ftruncate(fd, offset) == 0, "truncation failed");
