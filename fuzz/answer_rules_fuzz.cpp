@@ -25,9 +25,9 @@ void Check(std::string_view line) {
   const std::string_view trimmed = Trimmed(line);
   const bool quoted = !trimmed.empty() && trimmed.front() == '"';
   if (value) {
-    FUZZ_CHECK(value->data() >= line.data() &&
-                   value->data() + value->size() <= line.data() + line.size(),
-               "the value of '%s' is not a piece of the line", Printable(line).c_str());
+    FUZZ_CHECK(
+        value->data() >= line.data() && value->data() + value->size() <= line.data() + line.size(),
+        "the value of '%s' is not a piece of the line", Printable(line).c_str());
   }
   if (!quoted) {
     const bool has_comma = line.find(',') != std::string_view::npos;

@@ -75,8 +75,8 @@ class CheckedDecoder {
     const bool ascii = glyph.size() == 1 && first >= 0x20 && first < 0x7F;
     const Key expected = CharacterKey(ascii ? first : byte);
     FUZZ_CHECK(keys.size() == 1 && keys[0] == expected && !decoder_.HasPartial(),
-               "the glyph of byte 0x%02X typed gave %zu keys, the first %d/%d", byte,
-               keys.size(), keys.empty() ? -1 : static_cast<int>(keys[0].code),
+               "the glyph of byte 0x%02X typed gave %zu keys, the first %d/%d", byte, keys.size(),
+               keys.empty() ? -1 : static_cast<int>(keys[0].code),
                keys.empty() ? -1 : keys[0].character);
   }
 
@@ -87,8 +87,7 @@ class CheckedDecoder {
       const Key key = decoder_.TakeKey();
       FUZZ_CHECK(key.code != KeyCode::kEndOfInput, "a terminal byte gave the end of input");
       FUZZ_CHECK(key.code == KeyCode::kCharacter || key.character == 0,
-                 "special key %d carries character %d", static_cast<int>(key.code),
-                 key.character);
+                 "special key %d carries character %d", static_cast<int>(key.code), key.character);
       keys.push_back(key);
     }
     return keys;

@@ -44,10 +44,18 @@ bool IsWordCharacter(char c) {
 
 bool KeepsText(KeyCode code) {
   switch (code) {
-    case KeyCode::kLeft: case KeyCode::kHome: case KeyCode::kEnd: case KeyCode::kCtrlLeft:
-    case KeyCode::kCtrlRight: case KeyCode::kInsert: case KeyCode::kFunction:
-    case KeyCode::kOtherSpecial: case KeyCode::kRefused: case KeyCode::kEnter:
-    case KeyCode::kBreak: case KeyCode::kEndOfInput:
+    case KeyCode::kLeft:
+    case KeyCode::kHome:
+    case KeyCode::kEnd:
+    case KeyCode::kCtrlLeft:
+    case KeyCode::kCtrlRight:
+    case KeyCode::kInsert:
+    case KeyCode::kFunction:
+    case KeyCode::kOtherSpecial:
+    case KeyCode::kRefused:
+    case KeyCode::kEnter:
+    case KeyCode::kBreak:
+    case KeyCode::kEndOfInput:
       return true;
     default:
       return false;
@@ -82,8 +90,7 @@ class EditorCheck {
     const std::size_t position = editor_->edit_position();
 
     FUZZ_CHECK(text.size() <= LineEditor::kMaxLength, "the line grew to %zu", text.size());
-    FUZZ_CHECK(position <= text.size(), "position %zu past the line's %zu", position,
-               text.size());
+    FUZZ_CHECK(position <= text.size(), "position %zu past the line's %zu", position, text.size());
     if (KeepsText(key.code)) FUZZ_CHECK(text == before, "key %d changed the text", int(key.code));
     if (key.code == KeyCode::kCharacter) {
       const bool lengthens = insert_before || position_before == before.size();
@@ -98,14 +105,14 @@ class EditorCheck {
     }
     if (key.code == KeyCode::kCtrlLeft || key.code == KeyCode::kCtrlRight) {
       // Both word moves land on the start of a word (or an end of the line).
-      const bool at_word_start = position == 0 || position == text.size() ||
-                                 (IsWordCharacter(text[position]) &&
-                                  !IsWordCharacter(text[position - 1]));
+      const bool at_word_start =
+          position == 0 || position == text.size() ||
+          (IsWordCharacter(text[position]) && !IsWordCharacter(text[position - 1]));
       FUZZ_CHECK(at_word_start, "a word move stopped at %zu, not at a word start", position);
     }
     const bool expected_outcome =
-        key.code == KeyCode::kEnter     ? outcome == LineEditor::Outcome::kEnter
-        : key.code == KeyCode::kBreak   ? outcome == LineEditor::Outcome::kBreak
+        key.code == KeyCode::kEnter        ? outcome == LineEditor::Outcome::kEnter
+        : key.code == KeyCode::kBreak      ? outcome == LineEditor::Outcome::kBreak
         : key.code == KeyCode::kEndOfInput ? outcome == LineEditor::Outcome::kEndOfInput
                                            : outcome == LineEditor::Outcome::kEditing;
     FUZZ_CHECK(expected_outcome, "key %d gave outcome %d", int(key.code), int(outcome));
@@ -119,8 +126,8 @@ class EditorCheck {
     const std::size_t end = first_ + editor_->text().size();
     // Where printing the text would have left the cursor: column 81 after a full last row.
     const bool pending_wrap = end > 0 && end % ScreenModel::kColumns == 0;
-    const int expected_column =
-        pending_wrap ? ScreenModel::kColumns + 1 : static_cast<int>(end % ScreenModel::kColumns) + 1;
+    const int expected_column = pending_wrap ? ScreenModel::kColumns + 1
+                                             : static_cast<int>(end % ScreenModel::kColumns) + 1;
     FUZZ_CHECK(screen_.column() == expected_column, "the cursor ends in column %d, not %d",
                screen_.column(), expected_column);
   }
@@ -137,25 +144,25 @@ class EditorCheck {
     const int start_row = screen_.row() - static_cast<int>(cursor_offset / ScreenModel::kColumns);
     const int start_column = static_cast<int>(first_ % ScreenModel::kColumns) + 1;
     const int line_row = start_row + static_cast<int>(first_ / ScreenModel::kColumns);
-    const int line_rows = static_cast<int>(
-        (first_ + LineEditor::kMaxLength) / ScreenModel::kColumns + 1);
+    const int line_rows =
+        static_cast<int>((first_ + LineEditor::kMaxLength) / ScreenModel::kColumns + 1);
     const int first_row = whole ? 1 : std::max(1, line_row);
-    const int last_row = whole ? ScreenModel::kRows : std::min(ScreenModel::kRows, line_row + line_rows);
+    const int last_row =
+        whole ? ScreenModel::kRows : std::min(ScreenModel::kRows, line_row + line_rows);
     for (int row = first_row; row <= last_row; ++row) {
       const std::string_view cells = screen_.RowBytes(row);
       for (int column = 1; column <= ScreenModel::kColumns; ++column) {
         const auto cell = static_cast<std::uint8_t>(cells[column - 1]);
-        const long offset = (row - line_row) * static_cast<long>(ScreenModel::kColumns) +
-                            (column - start_column);
+        const long offset =
+            (row - line_row) * static_cast<long>(ScreenModel::kColumns) + (column - start_column);
         std::uint8_t expected = ' ';
         if (row < ScreenModel::kRows && offset < 0) {
           expected = kFill;  // before the line: never drawn over
         } else if (row < ScreenModel::kRows && static_cast<std::size_t>(offset) < text.size()) {
           expected = static_cast<std::uint8_t>(text[offset]);
         }
-        FUZZ_CHECK(cell == expected,
-                   "cell %d,%d shows 0x%02X, not 0x%02X (line '%s', start %d,%d)", row, column,
-                   cell, expected, Printable(text).c_str(), line_row, start_column);
+        FUZZ_CHECK(cell == expected, "cell %d,%d shows 0x%02X, not 0x%02X (line '%s', start %d,%d)",
+                   row, column, cell, expected, Printable(text).c_str(), line_row, start_column);
       }
     }
   }

@@ -27,8 +27,8 @@ constexpr int kSpan = 4 * 4096 + 64;  // offsets and sizes stay within about fou
 void WriteAll(int fd, std::string_view bytes, off_t offset) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                             offset + static_cast<off_t>(done));
+    const ssize_t n =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     FUZZ_CHECK(n > 0, "the scratch file cannot be written");
     done += static_cast<std::size_t>(n);
   }
@@ -37,8 +37,8 @@ void WriteAll(int fd, std::string_view bytes, off_t offset) {
 std::size_t Pread(int fd, std::vector<std::uint8_t>& buffer, std::uint64_t offset) {
   std::size_t got = 0;
   while (got < buffer.size()) {
-    const ssize_t n = pread(fd, buffer.data() + got, buffer.size() - got,
-                            static_cast<off_t>(offset + got));
+    const ssize_t n =
+        pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
     FUZZ_CHECK(n >= 0, "pread failed");
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -56,8 +56,9 @@ void Run(InputReader& input) {
   const std::string start = input.Bytes(256);
   const int filler = input.Range(0, kSpan);
   WriteAll(fd, start, 0);
-  if (filler > 0) WriteAll(fd, std::string(static_cast<std::size_t>(filler), '\x5A'),
-                           static_cast<off_t>(start.size()));
+  if (filler > 0)
+    WriteAll(fd, std::string(static_cast<std::size_t>(filler), '\x5A'),
+             static_cast<off_t>(start.size()));
   {
     MappedReader reader(fd);
     while (!input.empty()) {
@@ -69,8 +70,7 @@ void Run(InputReader& input) {
         std::vector<std::uint8_t> got_bytes(static_cast<std::size_t>(length), 0xEE);
         const std::size_t expected_count = Pread(fd, expected, static_cast<std::uint64_t>(offset));
         std::size_t got = 0;
-        const FsOutcome outcome =
-            reader.ReadAt(static_cast<std::uint64_t>(offset), got_bytes, got);
+        const FsOutcome outcome = reader.ReadAt(static_cast<std::uint64_t>(offset), got_bytes, got);
         FUZZ_CHECK(outcome == FsOutcome::kOk, "a read at %d of %d failed (%d)", offset, length,
                    static_cast<int>(outcome));
         FUZZ_CHECK(got == expected_count, "a read at %d of %d got %zu bytes, pread %zu", offset,

@@ -95,14 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FileChannels channels(file_system);
   try {
     const OpcodeTable table = LoadOpcodeTable(channels);
-    FUZZ_CHECK(expected.error == 0, "the load succeeded where error %d was due",
-               expected.error);
+    FUZZ_CHECK(expected.error == 0, "the load succeeded where error %d was due", expected.error);
     for (int value = 0; value < 256; ++value) {
       FUZZ_CHECK(table.key[value] == expected.table.key[value] &&
                      table.mnemonic[value] == expected.table.mnemonic[value],
                  "entry %d is '%s' '%s', not '%s' '%s'", value, table.key[value].c_str(),
-                 fuzz::Printable(table.mnemonic[value]).c_str(),
-                 expected.table.key[value].c_str(),
+                 fuzz::Printable(table.mnemonic[value]).c_str(), expected.table.key[value].c_str(),
                  fuzz::Printable(expected.table.mnemonic[value]).c_str());
     }
     FUZZ_CHECK(!channels.IsOpen(kOpcodeChannel), "the resource channel stayed open");

@@ -24,7 +24,7 @@
 namespace marvoc::fuzz {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"ROMS", "A",     "GAME.NES", "X.Y",
+constexpr std::array<std::string_view, 7> kNames = {"ROMS",     "A",     "GAME.NES", "X.Y",
                                                     "LONGNAME", "SUB~1", "Z1"};
 
 bool IsRefused(char c) {
@@ -50,10 +50,10 @@ void CheckResolved(FileSystem& fs, std::string_view typed, const ResolvedName& r
   const char* shown = shown_text.c_str();
   const char expected_drive =
       typed.size() >= 2 && typed[1] == ':' ? UpperCaseAscii(typed[0]) : fs.CurrentDrive();
-  FUZZ_CHECK(full.size() >= 3 && full[0] == expected_drive && full[1] == ':' &&
-                 IsSeparator(full[2]),
-             "'%s' resolved to '%s', not at the root of drive %c", shown,
-             Printable(full).c_str(), expected_drive);
+  FUZZ_CHECK(
+      full.size() >= 3 && full[0] == expected_drive && full[1] == ':' && IsSeparator(full[2]),
+      "'%s' resolved to '%s', not at the root of drive %c", shown, Printable(full).c_str(),
+      expected_drive);
   FUZZ_CHECK(full.size() <= kMaxFullNameLength, "'%s' resolved to %zu characters", shown,
              full.size());
   for (std::size_t i = 2; i < full.size(); ++i) {
@@ -111,8 +111,7 @@ void TypedName(InputReader& input) {
   try {
     CheckResolved(fs, typed, ResolveFileName(fs, typed));
   } catch (const RunTimeError& error) {
-    FUZZ_CHECK(error.number() == error::kBadFileName ||
-                   error.number() == error::kDeviceUnavailable,
+    FUZZ_CHECK(error.number() == error::kBadFileName || error.number() == error::kDeviceUnavailable,
                "'%s' raised error %d", Printable(typed).c_str(), error.number());
   }
 }
@@ -153,7 +152,8 @@ void BuiltName(InputReader& input) {
     } else {
       std::string name(kNames[choice]);
       if (input.Bool()) {
-        for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;  // typed in lower case
+        for (char& c : name)
+          c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;  // typed in lower case
       }
       typed += name;
       stack.push_back(std::string(kNames[choice]));
@@ -170,11 +170,11 @@ void BuiltName(InputReader& input) {
     for (const std::string_view part : Components(resolved.full_name)) {
       if (!part.empty()) got.emplace_back(part);
     }
-    FUZZ_CHECK(got == stack, "'%s' resolved to '%s', not to the model's directory",
-               typed.c_str(), resolved.full_name.c_str());
+    FUZZ_CHECK(got == stack, "'%s' resolved to '%s', not to the model's directory", typed.c_str(),
+               resolved.full_name.c_str());
   } catch (const RunTimeError& error) {
-    FUZZ_CHECK(leaves_root && error.number() == error::kBadFileName,
-               "'%s' raised error %d", typed.c_str(), error.number());
+    FUZZ_CHECK(leaves_root && error.number() == error::kBadFileName, "'%s' raised error %d",
+               typed.c_str(), error.number());
   }
 }
 

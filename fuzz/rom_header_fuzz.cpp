@@ -32,9 +32,9 @@ namespace {
 constexpr std::string_view kPath = "C:\\GAME.NES";
 
 constexpr FsOutcome kRefusals[] = {
-    FsOutcome::kFileNotFound,     FsOutcome::kAccessDenied,  FsOutcome::kSharingViolation,
-    FsOutcome::kTooManyHandles,   FsOutcome::kIsDirectory,   FsOutcome::kWriteProtected,
-    FsOutcome::kDriveNotReady,    FsOutcome::kDiskFailure,   FsOutcome::kDirectoryFull,
+    FsOutcome::kFileNotFound,   FsOutcome::kAccessDenied, FsOutcome::kSharingViolation,
+    FsOutcome::kTooManyHandles, FsOutcome::kIsDirectory,  FsOutcome::kWriteProtected,
+    FsOutcome::kDriveNotReady,  FsOutcome::kDiskFailure,  FsOutcome::kDirectoryFull,
     FsOutcome::kPathNotFound,
 };
 
@@ -135,11 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool empty = missing || contents.empty();
   const bool is_nes = !empty && byte_at(0) == 'N' && byte_at(1) == 'E' && byte_at(2) == 'S';
   if (!is_nes) {
-    const std::string_view message = empty ? "No such file my friend :)" : "Not a NES rom! - Quitting!";
+    const std::string_view message =
+        empty ? "No such file my friend :)" : "Not a NES rom! - Quitting!";
     FUZZ_CHECK(!outcome.returned && outcome.exit_status == kExitRefused,
                "a refused file (%s) did not end the run with status 1", message.data());
-    FUZZ_CHECK(Contains(outcome.text, message) &&
-                   !Contains(outcome.text, "cartridge rom found"),
+    FUZZ_CHECK(Contains(outcome.text, message) && !Contains(outcome.text, "cartridge rom found"),
                "the refusal printed '%s'", fuzz::Printable(outcome.text).c_str());
     FUZZ_CHECK(!channels.IsOpen(kCartridgeChannel), "the refused cartridge stayed open");
     return 0;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "file_system/dos_characters.h"
 #include "file_system/memory_file_system.h"
 #include "file_system/wildcard_match.h"
 #include "files/resolve_file_name.h"
 #include "fuzz_support.h"
-#include "file_system/dos_characters.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc::fuzz {

@@ -133,7 +133,8 @@ class StrictTerminal final : public TerminalPort {
     auto number = [&](int& n) {
       const std::size_t start = j;
       n = 0;
-      while (j < b.size() && b[j] >= '0' && b[j] <= '9' && j - start < 4) n = n * 10 + (b[j++] - '0');
+      while (j < b.size() && b[j] >= '0' && b[j] <= '9' && j - start < 4)
+        n = n * 10 + (b[j++] - '0');
       return j > start && b[start] != '0';
     };
     int row = 0;
@@ -157,7 +158,8 @@ class StrictTerminal final : public TerminalPort {
     const auto lead = static_cast<unsigned char>(b[i]);
     std::size_t length = 1;
     if (charset_.is_utf8() && lead >= 0x80) length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::uint32_t glyph = length <= 3 && i + length <= b.size() ? Packed(b.substr(i, length)) : kUnknown;
+    const std::uint32_t glyph =
+        length <= 3 && i + length <= b.size() ? Packed(b.substr(i, length)) : kUnknown;
     FUZZ_CHECK(glyphs_.contains(glyph), "bytes that are no glyph: '%s'",
                Printable(b.substr(i, 8)).c_str());
     FUZZ_CHECK(!pending_wrap_, "a glyph written in the pending wrap after column %d", columns_);
@@ -193,14 +195,15 @@ class StrictTerminal final : public TerminalPort {
           model_.row() < top_ + shown_rows && model_column >= left_ &&
           model_column < left_ + shown_columns) {
         FUZZ_CHECK(top == top_ && left == left_,
-                   "the part shown moved from %d,%d to %d,%d with the cursor in view", top_,
-                   left_, top, left);
+                   "the part shown moved from %d,%d to %d,%d with the cursor in view", top_, left_,
+                   top, left);
       }
       view_known_ = true;
     } else {
-      FUZZ_CHECK(row_ == std::min(model_.row(), rows_) && column_ == std::min(model_column, columns_),
-                 "the hidden cursor is left at %d,%d, not at the model's %d,%d", row_, column_,
-                 model_.row(), model_.column());
+      FUZZ_CHECK(
+          row_ == std::min(model_.row(), rows_) && column_ == std::min(model_column, columns_),
+          "the hidden cursor is left at %d,%d, not at the model's %d,%d", row_, column_,
+          model_.row(), model_.column());
       view_known_ = false;
     }
     top_ = top;
@@ -216,7 +219,8 @@ class StrictTerminal final : public TerminalPort {
       for (int c = 1; c <= columns_; ++c) {
         const std::uint32_t cell = row[static_cast<std::size_t>(c - 1)];
         if (r <= shown_rows && c <= shown_columns) {
-          const auto byte = static_cast<std::uint8_t>(model_row[static_cast<std::size_t>(left + c - 2)]);
+          const auto byte =
+              static_cast<std::uint8_t>(model_row[static_cast<std::size_t>(left + c - 2)]);
           FUZZ_CHECK(cell == expected_[byte],
                      "terminal cell %d,%d shows '%s', the model's %d,%d holds byte %d", r, c,
                      Printable(Unpacked(cell)).c_str(), top + r - 1, left + c - 1, byte);

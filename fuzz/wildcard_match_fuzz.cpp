@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "file_system/dos_characters.h"
 #include "file_system/wildcard_match.h"
 #include "fuzz_support.h"
-#include "file_system/dos_characters.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc::fuzz {
@@ -39,8 +39,8 @@ void Check(std::string_view pattern, std::string_view name, std::uint8_t seed) {
   const std::string upper_name = UpperCaseAscii(name);
 
   if (IsValidShortName(pattern)) {
-    FUZZ_CHECK(matches == (UpperCaseAscii(pattern) == upper_name),
-               "short name '%s' %s '%s'", p.c_str(), matches ? "matched" : "missed", n.c_str());
+    FUZZ_CHECK(matches == (UpperCaseAscii(pattern) == upper_name), "short name '%s' %s '%s'",
+               p.c_str(), matches ? "matched" : "missed", n.c_str());
   }
   FUZZ_CHECK(MatchesShortNamePattern("*", name) == (name.find('.') == std::string_view::npos),
              "'*' against '%s'", n.c_str());
@@ -50,8 +50,8 @@ void Check(std::string_view pattern, std::string_view name, std::uint8_t seed) {
   for (std::size_t i = 0; i < masked.size(); ++i) {
     if (masked[i] != '.' && ((seed >> (i % 8)) & 1) != 0) masked[i] = '?';
   }
-  FUZZ_CHECK(MatchesShortNamePattern(masked, name), "'%s' missed '%s'",
-             Printable(masked).c_str(), n.c_str());
+  FUZZ_CHECK(MatchesShortNamePattern(masked, name), "'%s' missed '%s'", Printable(masked).c_str(),
+             n.c_str());
   const std::size_t dot = upper_name.find('.');
   const std::string base = upper_name.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : upper_name.substr(dot + 1);
@@ -59,8 +59,8 @@ void Check(std::string_view pattern, std::string_view name, std::uint8_t seed) {
   const std::size_t extension_cut = (seed / 16) % (extension.size() + 1);
   const std::string starred =
       base.substr(0, base_cut) + "*." + extension.substr(0, extension_cut) + "*";
-  FUZZ_CHECK(MatchesShortNamePattern(starred, name), "'%s' missed '%s'",
-             Printable(starred).c_str(), n.c_str());
+  FUZZ_CHECK(MatchesShortNamePattern(starred, name), "'%s' missed '%s'", Printable(starred).c_str(),
+             n.c_str());
 }
 
 }  // namespace
