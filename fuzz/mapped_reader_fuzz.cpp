@@ -1,11 +1,13 @@
 // The mapped reader against pread on a file that changes between reads.
 //
 // The input is a file's first contents and then a list of steps on it: reads at an offset,
-// truncation to a size, writes of bytes or of zero bytes at an offset (which may grow the
-// file), all within a few pages. The reader maps the file once, at the start, as the host
-// file system does. Properties: every read reports success, and the bytes and their count are
-// exactly what pread gives at that moment: bytes in the mapping, past its end, after the file
-// shrank (SIGBUS on pages past the new end), grew back, or holds real zero bytes.
+// looks through the reader's byte window, truncation to a size, writes of bytes or of zero
+// bytes at an offset (which may grow the file), all within a few pages. The reader maps the
+// file once, at the start, as the host file system does. Properties: every read reports
+// success, and the bytes and their count are exactly what pread gives at that moment: bytes in
+// the mapping, past its end, after the file shrank (SIGBUS on pages past the new end), grew
+// back, or holds real zero bytes; what the window tells (never faulting) is true: a byte it
+// holds is the file's byte at that offset, an end it tells is the file's end.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,7 +61,7 @@ void Run(InputReader& input) {
   {
     MappedReader reader(fd);
     while (!input.empty()) {
-      const int step = input.Range(0, 7);
+      const int step = input.Range(0, 8);
       const int offset = input.Range(0, kSpan);
       if (step <= 3) {
         const int length = input.Range(0, step == 0 ? 3 : 2 * 4096 + 16);
@@ -75,6 +77,25 @@ void Run(InputReader& input) {
                    length, got, expected_count);
         FUZZ_CHECK(got == 0 || std::memcmp(got_bytes.data(), expected.data(), got) == 0,
                    "a read at %d of %d got other bytes than pread", offset, length);
+      } else if (step == 8) {
+        // A run of one-byte looks through the window, as the program-ROM walk makes them.
+        const int count = input.Range(1, 64);
+        for (int k = 0; k < count; ++k) {
+          const auto at = static_cast<std::uint64_t>(offset + k);
+          std::uint8_t byte = 0;
+          const ByteWindow::Answer answer = reader.window().Read(at, byte);
+          if (answer == ByteWindow::Answer::kAsk) continue;
+          std::vector<std::uint8_t> expected(1);
+          const std::size_t held = Pread(fd, expected, at);
+          if (answer == ByteWindow::Answer::kHeld) {
+            FUZZ_CHECK(held == 1 && expected[0] == byte,
+                       "the window told byte 0x%02X at %llu, where the file holds %s", byte,
+                       static_cast<unsigned long long>(at), held == 1 ? "another" : "none");
+          } else {
+            FUZZ_CHECK(held == 0, "the window told the end at %llu, where the file holds 0x%02X",
+                       static_cast<unsigned long long>(at), expected[0]);
+          }
+        }
       } else if (step == 4) {
         FUZZ_CHECK(ftruncate(fd, offset) == 0, "truncation failed");
       } else if (step == 5) {

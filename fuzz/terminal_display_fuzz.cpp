@@ -13,8 +13,9 @@
 // last frame; every glyph of every set is printable bytes only, in one column.
 
 #include <algorithm>
-#include <set>
+#include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "charsets.h"
@@ -40,12 +41,33 @@ void CheckGlyphs(const TerminalCharset& charset) {
   }
 }
 
+// A glyph of up to three bytes as one number (its bytes and its length), so that cells compare
+// cheaply.
+std::uint32_t Packed(std::string_view glyph) {
+  std::uint32_t code = static_cast<std::uint32_t>(glyph.size()) << 24;
+  for (std::size_t i = 0; i < glyph.size() && i < 3; ++i) {
+    code |= static_cast<std::uint32_t>(static_cast<unsigned char>(glyph[i])) << (8 * i);
+  }
+  return code;
+}
+
+std::string Unpacked(std::uint32_t code) {
+  std::string glyph;
+  for (std::uint32_t i = 0; i < (code >> 24) && i < 3; ++i) {
+    glyph.push_back(static_cast<char>((code >> (8 * i)) & 0xFF));
+  }
+  return glyph;
+}
+
 // A terminal that accepts only what the display may send, and remembers its cells.
 class StrictTerminal final : public TerminalPort {
  public:
   StrictTerminal(const TerminalCharset& charset, const ScreenModel& model)
       : charset_(charset), model_(model) {
-    for (int b = 0; b < 256; ++b) glyphs_.insert(std::string(charset.Glyph(static_cast<std::uint8_t>(b))));
+    for (int b = 0; b < 256; ++b) {
+      expected_[b] = Packed(charset.Glyph(static_cast<std::uint8_t>(b)));
+      glyphs_.insert(expected_[b]);
+    }
   }
 
   // The size the terminal reports (0 = unknown, when it has 25x80 cells) and its new cells,
@@ -55,7 +77,7 @@ class StrictTerminal final : public TerminalPort {
     rows_ = rows > 0 && columns > 0 ? rows : ScreenModel::kRows;
     columns_ = rows > 0 && columns > 0 ? columns : ScreenModel::kColumns;
     cells_.assign(static_cast<std::size_t>(rows_),
-                  std::vector<std::string>(static_cast<std::size_t>(columns_), kUnknown));
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(columns_), kUnknown));
     ++resizes_;
   }
   void Advance(std::int64_t nanos) { now_ += nanos; }
@@ -71,13 +93,18 @@ class StrictTerminal final : public TerminalPort {
   int frames() const { return frames_; }
 
  private:
-  static constexpr const char* kUnknown = "\x01";
+  static constexpr std::uint32_t kUnknown = 0;  // no glyph is empty
+  static constexpr std::uint32_t kBlank = (1u << 24) | ' ';
 
   void Interpret(std::string_view b) {
     bells_ = 0;
     std::size_t i = 0;
+    // Compared byte by byte: memcmp would be intercepted and cost far more.
     auto take = [&](std::string_view s) {
-      if (b.substr(i, s.size()) != s) return false;
+      if (b.size() - i < s.size()) return false;
+      for (std::size_t k = 0; k < s.size(); ++k) {
+        if (b[i + k] != s[k]) return false;
+      }
       i += s.size();
       return true;
     };
@@ -88,7 +115,7 @@ class StrictTerminal final : public TerminalPort {
       } else if (take("\x1b[H")) {
         MoveTo(1, 1);
       } else if (take("\x1b[2J")) {
-        for (auto& row : cells_) std::fill(row.begin(), row.end(), " ");
+        for (auto& row : cells_) std::fill(row.begin(), row.end(), kBlank);
       } else if (take("\x1b[?25l")) {
         cursor_shown_ = false;
       } else if (take("\x1b[?25h")) {
@@ -130,7 +157,7 @@ class StrictTerminal final : public TerminalPort {
     const auto lead = static_cast<unsigned char>(b[i]);
     std::size_t length = 1;
     if (charset_.is_utf8() && lead >= 0x80) length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::string glyph(b.substr(i, length));
+    const std::uint32_t glyph = length <= 3 && i + length <= b.size() ? Packed(b.substr(i, length)) : kUnknown;
     FUZZ_CHECK(glyphs_.contains(glyph), "bytes that are no glyph: '%s'",
                Printable(b.substr(i, 8)).c_str());
     FUZZ_CHECK(!pending_wrap_, "a glyph written in the pending wrap after column %d", columns_);
@@ -183,19 +210,19 @@ class StrictTerminal final : public TerminalPort {
                cursor_shown_ ? "shown" : "hidden", model_.cursor_visible() ? "shown" : "hidden");
 
     for (int r = 1; r <= rows_; ++r) {
-      const std::vector<std::string>& row = cells_[static_cast<std::size_t>(r - 1)];
+      const std::vector<std::uint32_t>& row = cells_[static_cast<std::size_t>(r - 1)];
       const std::string_view model_row =
           r <= shown_rows ? model_.RowBytes(top + r - 1) : std::string_view();
       for (int c = 1; c <= columns_; ++c) {
-        const std::string& cell = row[static_cast<std::size_t>(c - 1)];
+        const std::uint32_t cell = row[static_cast<std::size_t>(c - 1)];
         if (r <= shown_rows && c <= shown_columns) {
           const auto byte = static_cast<std::uint8_t>(model_row[static_cast<std::size_t>(left + c - 2)]);
-          FUZZ_CHECK(cell == charset_.Glyph(byte),
+          FUZZ_CHECK(cell == expected_[byte],
                      "terminal cell %d,%d shows '%s', the model's %d,%d holds byte %d", r, c,
-                     Printable(cell).c_str(), top + r - 1, left + c - 1, byte);
+                     Printable(Unpacked(cell)).c_str(), top + r - 1, left + c - 1, byte);
         } else {
-          FUZZ_CHECK(cell == " ", "terminal cell %d,%d outside the screen shows '%s'", r, c,
-                     Printable(cell).c_str());
+          FUZZ_CHECK(cell == kBlank, "terminal cell %d,%d outside the screen shows '%s'", r, c,
+                     Printable(Unpacked(cell)).c_str());
         }
       }
     }
@@ -203,11 +230,12 @@ class StrictTerminal final : public TerminalPort {
 
   const TerminalCharset& charset_;
   const ScreenModel& model_;
-  std::set<std::string> glyphs_;
+  std::array<std::uint32_t, 256> expected_{};
+  std::unordered_set<std::uint32_t> glyphs_;
   TerminalSize reported_{};
   int rows_ = 0;
   int columns_ = 0;
-  std::vector<std::vector<std::string>> cells_;
+  std::vector<std::vector<std::uint32_t>> cells_;
   int row_ = 1;
   int column_ = 1;
   bool pending_wrap_ = false;

@@ -45,7 +45,21 @@ find_clang() {
   return 1
 }
 
-find_clang && exit 0
+# Reports of the fuzz targets name functions and lines only with llvm-symbolizer; without it
+# they still work, so failing to install it is no error.
+ensure_symbolizer() {
+  [ "$fuzzer" = 1 ] || return 0
+  command -v llvm-symbolizer >/dev/null 2>&1 && return 0
+  command -v llvm-symbolizer-16 >/dev/null 2>&1 && return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  echo "installing llvm-symbolizer (llvm-16) for readable fuzzing reports" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends llvm-16 >&2 || true
+}
+
+if find_clang; then
+  ensure_symbolizer
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "marvoc's clang build needs clang++ 15 or later with libFuzzer (Debian: clang-16 libclang-rt-16-dev); run this as root to install it" >&2
@@ -57,6 +71,7 @@ apt-get update -q >&2
 for packages in "clang-16 libclang-rt-16-dev" "clang libclang-rt-dev"; do
   # shellcheck disable=SC2086
   if apt-get install -y -q --no-install-recommends $packages >&2 && find_clang; then
+    ensure_symbolizer
     exit 0
   fi
 done
