@@ -1,5 +1,6 @@
 #include "console/console_io.h"
 
+#include <cstring>
 #include <limits>
 
 #include "console/number_item.h"
@@ -27,6 +28,8 @@ ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
     if (ActsOnScreen(static_cast<unsigned char>(c))) plain_ = false;
   }
   with_end_.append("\r\n");
+  short_ = with_end_.size() <= sizeof padded_;
+  if (short_) std::memcpy(padded_, with_end_.data(), with_end_.size());
 }
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
@@ -60,8 +63,7 @@ void ConsoleIo::PrintLineWithFit(const PreparedLine& line) {
     output_column_ = 1;
     return;
   }
-  screen_->WriteGlyphs(line.text());
-  screen_->LineEnd();
+  screen_->WriteGlyphLine(line.text());
   AfterOutput();
 }
 

@@ -43,6 +43,8 @@ class ConsoleIo {
     std::string with_end_;  // the text, then CR LF
     std::size_t length_;
     bool plain_;  // no byte that acts on the screen or moves the output column
+    bool short_;  // with_end_ fits in padded_
+    char padded_[16] = {};
   };
 
   explicit ConsoleIo(const ConsoleSetup& setup);
@@ -54,7 +56,17 @@ class ConsoleIo {
   // always fits, so it is only copied.
   void PrintLine(const PreparedLine& line) {
     if (output_ != nullptr && line.plain_ && output_column_ == 1) {
-      output_->Write(line.with_end_);
+      if (line.short_) {
+        output_->WriteShort(line.padded_, line.with_end_.size());
+      } else {
+        output_->Write(line.with_end_);
+      }
+      return;
+    }
+    // At column 1 of the screen a plain line of up to 80 characters fits too.
+    if (output_ == nullptr && line.plain_ && line.length_ <= 80 && screen_->column() == 1) {
+      screen_->WriteGlyphLine(line.text());
+      display_->Tick(*screen_);
       return;
     }
     PrintLineWithFit(line);

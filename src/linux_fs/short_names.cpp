@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -90,30 +91,43 @@ std::string AliasFor(const AliasStem& stem, unsigned number) {
   return alias;
 }
 
-// The short names given so far, as views of the strings that hold them: open addressing, so
-// that a directory of many thousands of names costs no allocation per name.
+// The short names given so far: open addressing over the strings that hold them, each slot a
+// name's index and its hash, so that a directory of many thousands of names costs no allocation
+// per name and a probe rarely has to look at a name itself.
 class TakenNames {
  public:
-  explicit TakenNames(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 16)) {}
+  // `names` is where the taken names are kept; it must not move while the set is in use.
+  TakenNames(const std::vector<std::string>& names, std::size_t expected)
+      : names_(names), slots_(std::bit_ceil(expected * 2 + 16)) {}
 
   bool Contains(std::string_view name) const {
-    for (std::size_t i = Home(name);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].data() == nullptr) return false;
-      if (slots_[i] == name) return true;
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.index == kFree) return false;
+      if (slot.hash == static_cast<std::uint32_t>(hash) && names_[slot.index] == name) {
+        return true;
+      }
     }
   }
-  // `name` must not be there yet and must outlive the set.
-  void Insert(std::string_view name) {
-    std::size_t i = Home(name);
-    while (slots_[i].data() != nullptr) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = name;
+  // Takes names[index], which must not be there yet.
+  void Insert(std::size_t index) {
+    const std::size_t hash = std::hash<std::string_view>{}(names_[index]);
+    std::size_t i = hash & Mask();
+    while (slots_[i].index != kFree) i = (i + 1) & Mask();
+    slots_[i] = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(index)};
   }
 
  private:
-  std::size_t Home(std::string_view name) const {
-    return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
-  }
-  std::vector<std::string_view> slots_;  // a view with no data is a free slot
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = kFree;
+  };
+  std::size_t Mask() const { return slots_.size() - 1; }
+
+  const std::vector<std::string>& names_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace
@@ -137,9 +151,8 @@ bool IsValidShortName(std::string_view host_name) {
 
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names) {
   const std::size_t count = sorted_host_names.size();
-  // Never resized, so the views the set keeps of its strings stay valid.
   std::vector<std::string> short_names(count);
-  TakenNames taken(count);
+  TakenNames taken(short_names, count);
 
   // Real short names first, so that no alias can take one of them away.
   std::vector<std::size_t> needs_alias;
@@ -149,7 +162,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
       std::string upper = UpperCaseAscii(host_name);
       if (!taken.Contains(upper)) {
         short_names[i] = std::move(upper);
-        taken.Insert(short_names[i]);
+        taken.Insert(i);
         continue;
       }
     }
@@ -166,7 +179,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
     while (taken.Contains(alias)) alias = AliasFor(stem, ++number);
     ++number;
     short_names[i] = std::move(alias);
-    taken.Insert(short_names[i]);
+    taken.Insert(i);
   }
   return short_names;
 }

@@ -49,6 +49,16 @@ void ScreenModel::DrawAtCursor(std::uint8_t byte) {
 
 void ScreenModel::WriteGlyph(std::uint8_t byte) { DrawAtCursor(byte); }
 
+void ScreenModel::WriteGlyphLine(std::string_view bytes) {
+  if (column_ == 1 && bytes.size() <= static_cast<std::size_t>(kColumns)) {
+    // The whole line in the cursor's row: no wrap to look out for.
+    if (!bytes.empty()) std::memcpy(RowData(row_), bytes.data(), bytes.size());
+  } else {
+    WriteGlyphs(bytes);
+  }
+  LineEnd();
+}
+
 void ScreenModel::WriteGlyphs(std::string_view bytes) {
   while (!bytes.empty()) {
     if (column_ > kColumns) LineEnd();

@@ -32,6 +32,8 @@ class ScreenModel {
   void WriteGlyph(std::uint8_t byte);
   // WriteGlyph for each byte in turn, a row's worth at a time.
   void WriteGlyphs(std::string_view bytes);
+  // WriteGlyphs, then LineEnd.
+  void WriteGlyphLine(std::string_view bytes);
 
   // The line-end action: column 1 of the next row, scrolling rows 1-24 on row 24.
   void LineEnd();

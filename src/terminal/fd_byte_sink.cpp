@@ -5,21 +5,26 @@
 namespace marvoc {
 
 FdByteSink::FdByteSink(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity == 0 ? 1 : capacity), buffer_(new char[capacity_]) {}
+    : fd_(fd), capacity_(capacity == 0 ? 1 : capacity), buffer_(new char[capacity_]) {
+  room_ = buffer_.get();
+  room_end_ = room_ + capacity_;
+}
 
 FdByteSink::~FdByteSink() { Flush(); }
 
 void FdByteSink::Flush() {
-  if (used_ == 0) return;
-  WriteOut(buffer_.get(), used_);
-  used_ = 0;
+  const std::size_t used = static_cast<std::size_t>(room_ - buffer_.get());
+  if (used == 0) return;
+  room_ = buffer_.get();
+  WriteOut(buffer_.get(), used);
 }
 
-void FdByteSink::WriteThrough(std::string_view bytes) {
+void FdByteSink::Overflow(std::string_view bytes) {
+  if (bytes.empty()) return;
   Flush();
   if (bytes.size() < capacity_) {
-    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-    used_ = bytes.size();
+    std::memcpy(room_, bytes.data(), bytes.size());
+    room_ += bytes.size();
   } else {
     WriteOut(bytes.data(), bytes.size());
   }

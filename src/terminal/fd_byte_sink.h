@@ -22,27 +22,18 @@ class FdByteSink final : public ByteSink {
   FdByteSink(const FdByteSink&) = delete;
   FdByteSink& operator=(const FdByteSink&) = delete;
 
-  void Write(std::string_view bytes) override {
-    if (bytes.size() <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
-      return;
-    }
-    WriteThrough(bytes);
-  }
   void Flush() override;
 
   // Whether the descriptor refused bytes for good, so that output is being dropped.
   bool failed() const { return failed_; }
 
  private:
-  void WriteThrough(std::string_view bytes);
+  void Overflow(std::string_view bytes) override;
   void WriteOut(const char* data, std::size_t size);
 
   int fd_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
+  std::unique_ptr<char[]> buffer_;  // the queued bytes, then the room
   bool failed_ = false;
 };
 

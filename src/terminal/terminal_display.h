@@ -26,8 +26,9 @@ namespace marvoc {
 
 class TerminalDisplay final : public Display {
  public:
-  // Tick() looks at the clock only once in this many calls...
-  static constexpr int kTicksPerClockCheck = 16;
+  // Tick() looks at the clock only once in this many calls (a dump prints a line in a few
+  // nanoseconds; reading the clock costs about ten lines)...
+  static constexpr int kTicksPerClockCheck = 256;
   // ...and draws when at least this long has passed since the last frame.
   static constexpr std::int64_t kFrameIntervalNanos = 1'000'000'000 / 30;
 

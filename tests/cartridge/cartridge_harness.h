@@ -21,7 +21,7 @@ namespace marvoc::testing {
 
 class CollectingSink : public ByteSink {
  public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Overflow(std::string_view bytes) override { bytes_.append(bytes); }
   void Flush() override {}
   const std::string& bytes() const { return bytes_; }
   void clear() { bytes_.clear(); }

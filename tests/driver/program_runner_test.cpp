@@ -16,7 +16,7 @@ namespace {
 
 class RecordingSink : public ByteSink {
  public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Overflow(std::string_view bytes) override { bytes_.append(bytes); }
   void Flush() override {}
   std::string bytes_;
 };

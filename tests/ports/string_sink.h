@@ -11,7 +11,7 @@ namespace marvoc {
 
 class StringSink final : public ByteSink {
  public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Overflow(std::string_view bytes) override { bytes_.append(bytes); }
   void Flush() override { ++flush_count_; }
 
   const std::string& bytes() const { return bytes_; }

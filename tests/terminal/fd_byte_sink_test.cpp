@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -56,6 +57,32 @@ TEST(FdByteSink, BuffersUntilFlushThenWritesInOrder) {
   pipe.CloseWrite();
   EXPECT_EQ(pipe.ReadAll(), "abcdefghijklmnopqrstuv");
   EXPECT_FALSE(sink.failed());
+}
+
+// Short padded writes and plain writes mixed, with the room running out at every place in
+// turn (capacities around the 16 bytes a short write copies): the bytes arrive in order, none
+// of the padding among them.
+TEST(FdByteSink, ShortWritesKeepOrderWhereverTheRoomEnds) {
+  for (std::size_t capacity : {1, 5, 15, 16, 17, 23, 40}) {
+    Pipe pipe;
+    std::string expected;
+    {
+      FdByteSink sink(pipe.write_end, capacity);
+      for (int i = 0; i < 30; ++i) {
+        char padded[16];
+        std::memset(padded, '#', sizeof padded);
+        const std::size_t size = static_cast<std::size_t>(i % 17);
+        for (std::size_t k = 0; k < size; ++k) padded[k] = static_cast<char>('a' + (i + k) % 26);
+        sink.WriteShort(padded, size);
+        expected.append(padded, size);
+        const std::string plain(static_cast<std::size_t>(i % 3), static_cast<char>('0' + i % 10));
+        sink.Write(plain);
+        expected += plain;
+      }
+    }
+    pipe.CloseWrite();
+    EXPECT_EQ(pipe.ReadAll(), expected) << capacity;
+  }
 }
 
 TEST(FdByteSink, LargeOutputThroughASlowNonBlockingPipe) {
