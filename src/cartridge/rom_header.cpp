@@ -5,6 +5,7 @@
 
 #include "runtime/fault_address.h"
 #include "runtime/program_end.h"
+#include "runtime/run_time_error.h"
 
 namespace marvoc {
 namespace {
@@ -27,16 +28,10 @@ void CloseCartridgeChannel(FileChannels& channels) {
   channels.CloseChannels(channel);
 }
 
-}  // namespace
-
-RomHeader CheckAndReportHeader(FileChannels& channels, ConsoleIo& console,
-                               std::string_view file_name) {
+// The check and report on the open cartridge channel.
+RomHeader CheckOpenHeader(FileChannels& channels, ConsoleIo& console, std::string_view file_name,
+                          bool created_by_open) {
   RomHeader header;
-
-  MarkStatement();
-  channels.OpenChannel(file_name, kCartridgeChannel, ChannelMode::kBinary);
-  // Asked now: once the channel is closed the layer no longer knows it.
-  const bool created_by_open = channels.CreatedByOpen(kCartridgeChannel);
   console.ClearScreen();
 
   MarkStatement();
@@ -115,6 +110,30 @@ RomHeader CheckAndReportHeader(FileChannels& channels, ConsoleIo& console,
     console.PrintText("No video rom, skipping.", true);
   }
   return header;
+}
+
+}  // namespace
+
+RomHeader CheckAndReportHeader(FileChannels& channels, ConsoleIo& console,
+                               std::string_view file_name) {
+  MarkStatement();
+  channels.OpenChannel(file_name, kCartridgeChannel, ChannelMode::kBinary);
+  // Asked now: once the channel is closed the layer no longer knows it.
+  const bool created_by_open = channels.CreatedByOpen(kCartridgeChannel);
+  try {
+    return CheckOpenHeader(channels, console, file_name, created_by_open);
+  } catch (const RunTimeError&) {
+    // A run ended by an error leaves no file behind that the open created (a read refused on
+    // a write-only channel, say). The removal is quiet: the error reported is the first one.
+    if (created_by_open && channels.IsOpen(kCartridgeChannel)) {
+      CloseCartridgeChannel(channels);
+      try {
+        channels.DeleteFiles(file_name);
+      } catch (const RunTimeError&) {
+      }
+    }
+    throw;
+  }
 }
 
 }  // namespace marvoc

@@ -20,6 +20,7 @@ namespace marvoc {
 enum class FsOutcome {
   kOk,
   kFileNotFound,      // the last component does not exist
+  kFileExists,        // Create: the name is a file already, which is left as it is
   kPathNotFound,      // a directory of the path does not exist (or is not a directory)
   kAccessDenied,      // refused for lack of access
   kSharingViolation,  // another program holds the file (sharing or lock violation)
@@ -149,8 +150,9 @@ class FileSystem {
 
   // Opens an existing file. kFileNotFound when it does not exist.
   virtual FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) = 0;
-  // Creates an empty ordinary file (an existing file is left as it is... callers create only
-  // missing names). kDirectoryFull when the directory has no room.
+  // Creates an empty ordinary file. kOk only when this call made the file; kFileExists when the
+  // name is an ordinary file already (another program may have made it since it was looked
+  // for), which is left as it is. kDirectoryFull when the directory has no room.
   virtual FsOutcome Create(std::string_view full_name) = 0;
   // Reads up to buffer.size() bytes at `offset`; `got` is how many the file held there (0 at or
   // past the end, which is not an error). Reads the file as it is now: nothing is read ahead.

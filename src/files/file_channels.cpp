@@ -84,12 +84,14 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
   if (mode == ChannelMode::kBinary) {
     FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
     if (outcome == FsOutcome::kFileNotFound) {
+      // A file that appeared since the open looked for it is opened as any existing file:
+      // only a file this open made counts as its own.
       const FsOutcome created = file_system_.Create(full_name);
-      if (created != FsOutcome::kOk) {
+      if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
         RaiseRefusal(created, created == FsOutcome::kDirectoryFull ? error::kTooManyFiles
                                                                     : error::kPathFileAccessError);
       }
-      entry->created_by_open = true;
+      entry->created_by_open = created == FsOutcome::kOk;
       outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
     }
     for (OpenAccess fallback : {OpenAccess::kWriteOnly, OpenAccess::kReadOnly}) {

@@ -34,6 +34,9 @@ FsOutcome OutcomeFromErrno(int error_number, ErrnoContext context) {
     case ETXTBSY:
     case EBUSY:
       return FsOutcome::kSharingViolation;
+    case EEXIST:
+      return context == ErrnoContext::kCreate ? FsOutcome::kFileExists
+                                              : FsOutcome::kAccessDenied;
     case EISDIR:
       return FsOutcome::kIsDirectory;
     default:

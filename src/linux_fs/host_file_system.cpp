@@ -375,18 +375,19 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
     // Left as it is when it is a file already.
     return located.directory.Attributes(*existing) & (attribute::kDirectory | attribute::kSystem)
                ? FsOutcome::kAccessDenied
-               : FsOutcome::kOk;
+               : FsOutcome::kFileExists;
   }
   if (IsUnstorableShortName(located.last)) {
     std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
     if (!file) return FsOutcome::kAccessDenied;
-    unstored_files_.insert(*std::move(file));
-    return FsOutcome::kOk;
+    return unstored_files_.insert(*std::move(file)).second ? FsOutcome::kOk
+                                                            : FsOutcome::kFileExists;
   }
   // The name is created as given: an upper-case 8.3 name, which is its own short name.
   if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
     return FsOutcome::kAccessDenied;
   }
+  // O_EXCL: a file another program made since the look-up above is found, never taken over.
   int fd = openat(located.walk.fd(), located.last.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                   0666);

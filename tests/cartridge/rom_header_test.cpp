@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cartridge/cartridge_harness.h"
+#include "files/expect_run_time_error.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
@@ -236,6 +237,34 @@ TEST(CheckAndReportHeader, ExistingEmptyFileIsKept) {
   EXPECT_EQ(h.fs.Attributes("C:\\EMPTY.NES"), attribute::kArchive);
   EXPECT_TRUE(h.fs.deletes().empty());
   EXPECT_FALSE(h.channels.IsOpen(kCartridgeChannel));
+}
+
+// The name was missing when looked for, but another program made the (empty) file before the
+// create: it is reported as empty and kept.
+TEST(CheckAndReportHeader, AFileMadeByAnotherProgramMeanwhileIsKept) {
+  CartridgeHarness h;
+  h.fs.AddFile("C:\\LATE.NES");
+  h.fs.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
+  const ProgramEnd end = EndOf([&] { CheckAndReportHeader(h.channels, h.console, "late.nes"); });
+  EXPECT_EQ(end.exit_status, kExitRefused);
+  EXPECT_EQ(h.output(), kNoSuchFile);
+  EXPECT_TRUE(h.fs.Exists("C:\\LATE.NES"));
+  EXPECT_TRUE(h.fs.deletes().empty());
+}
+
+// The created file opens write-only only, so the first read fails: the error ends the run as
+// it would anyway, and the file the open created goes with it.
+TEST(CheckAndReportHeader, AnErrorAfterTheOpenRemovesTheFileItCreated) {
+  CartridgeHarness h;
+  h.fs.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
+  h.fs.FailNext(FsOperation::kOpen, FsOutcome::kAccessDenied);  // read-write refused
+  EXPECT_EQ(RunTimeErrorOf([&] { CheckAndReportHeader(h.channels, h.console, "new.nes"); }),
+            error::kPathFileAccessError);
+  EXPECT_EQ(h.output(), "");
+  EXPECT_EQ(h.fs.creates().size(), 1u);
+  EXPECT_FALSE(h.fs.Exists("C:\\NEW.NES"));
+  EXPECT_FALSE(h.channels.IsOpen(kCartridgeChannel));
+  EXPECT_EQ(h.fs.open_handle_count(), 0u);
 }
 
 TEST(CheckAndReportHeader, PrintsOnTheClearedScreen) {

@@ -290,7 +290,7 @@ TEST_P(FileSystemContract, CreateMakesAnEmptyFileUnderTheGivenName) {
   EXPECT_EQ(ReadWhole("C:\\NEW.NES"), "");
   EXPECT_EQ(fs_.Create("C:\\ROMS\\NEW"), FsOutcome::kOk);
   EXPECT_TRUE(world_->Exists("C:\\ROMS\\NEW"));
-  EXPECT_EQ(fs_.Create("C:\\GAME.NES"), FsOutcome::kOk);  // an existing file is left as it is
+  EXPECT_EQ(fs_.Create("C:\\GAME.NES"), FsOutcome::kFileExists);  // and left as it is
   EXPECT_EQ(ReadWhole("C:\\GAME.NES"), "keep me");
   EXPECT_EQ(fs_.Create("C:\\ROMS"), FsOutcome::kAccessDenied);
   EXPECT_EQ(fs_.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);

@@ -22,6 +22,9 @@ inline void PrintTo(FsOutcome outcome, std::ostream* out) {
     case FsOutcome::kFileNotFound:
       *out << "kFileNotFound";
       return;
+    case FsOutcome::kFileExists:
+      *out << "kFileExists";
+      return;
     case FsOutcome::kPathNotFound:
       *out << "kPathNotFound";
       return;

@@ -434,7 +434,7 @@ FsOutcome MemoryFileSystem::Create(std::string_view full_name) {
     // Left as it is when it is a file already.
     return existing->attributes & (attribute::kDirectory | attribute::kSystem)
                ? FsOutcome::kAccessDenied
-               : FsOutcome::kOk;
+               : FsOutcome::kFileExists;
   }
   if (!IsCreatableName(located.last)) return FsOutcome::kAccessDenied;
   auto file = std::make_shared<Node>();

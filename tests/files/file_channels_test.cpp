@@ -79,6 +79,23 @@ TEST_F(FileChannelsTest, AFailedOpenRemovesTheFileItCreated) {
   EXPECT_FALSE(channels_.IsOpen(1));
 }
 
+// Another program makes the file between the open that found no file and the create: the open
+// takes it as an existing file, so neither closing nor a failed open removes it.
+TEST_F(FileChannelsTest, AFileThatAppearsBeforeTheCreateIsNotTheOpensOwn) {
+  fs_.AddFile("C:\\ROMS\\RACE.NES", "theirs");
+  fs_.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
+  channels_.OpenChannel("race.nes", 1, ChannelMode::kBinary);
+  EXPECT_FALSE(channels_.CreatedByOpen(1));
+  EXPECT_TRUE(fs_.creates().empty());
+  channels_.CloseChannels();
+
+  fs_.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
+  for (int i = 0; i < 3; ++i) fs_.FailNext(FsOperation::kOpen, FsOutcome::kSharingViolation);
+  EXPECT_EQ(OpenError("race.nes", 1, ChannelMode::kBinary), error::kPermissionDenied);
+  EXPECT_EQ(fs_.Contents("C:\\ROMS\\RACE.NES"), "theirs");
+  EXPECT_TRUE(fs_.deletes().empty());
+}
+
 TEST_F(FileChannelsTest, BinaryReadsSeeTheFileAsItIsNow) {
   fs_.AddFile("C:\\ROMS\\F.BIN", "abcd");
   channels_.OpenChannel("F.BIN", 1, ChannelMode::kBinary);

@@ -32,6 +32,8 @@ TEST(OutcomeFromErrno, MapsHostErrorsOntoTheConditionsTheProgramTellsApart) {
       {ETXTBSY, C::kLastComponent, FsOutcome::kSharingViolation},
       {EBUSY, C::kLastComponent, FsOutcome::kSharingViolation},
       {EISDIR, C::kLastComponent, FsOutcome::kIsDirectory},
+      {EEXIST, C::kCreate, FsOutcome::kFileExists},
+      {EEXIST, C::kLastComponent, FsOutcome::kAccessDenied},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OutcomeFromErrno(c.error_number, c.context), c.outcome) << c.error_number;

@@ -325,7 +325,7 @@ TEST(HostFileSystemFiles, CreateMakesARegularFileAndLeavesAnyCaseOfTheNameAlone)
   ASSERT_EQ(stat(tree.Path("NEW.NES").c_str(), &status), 0);
   EXPECT_EQ(status.st_size, 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(fs.Create("C:\\GAME.NES"), FsOutcome::kOk);  // exists as game.nes: left alone
+  EXPECT_EQ(fs.Create("C:\\GAME.NES"), FsOutcome::kFileExists);  // game.nes: left alone
   EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "keep me");
   EXPECT_FALSE(tree.Exists("GAME.NES"));
   EXPECT_EQ(fs.Create("C:\\NEW."), FsOutcome::kOk);  // the bare name, never "NEW."
@@ -364,7 +364,7 @@ TEST(HostFileSystemFiles, NamesTheHostCannotHoldAreCreatedInMemoryOnly) {
     SCOPED_TRACE(name);
     const std::string short_name = name.substr(8);
     ASSERT_EQ(fs.Create(name), FsOutcome::kOk);
-    EXPECT_EQ(fs.Create(name), FsOutcome::kOk);
+    EXPECT_EQ(fs.Create(name), FsOutcome::kFileExists);
     EXPECT_TRUE(std::filesystem::is_empty(tree.Path("ROMS")));
     EXPECT_EQ(FindAll(fs, "C:\\ROMS\\*.NES"),
               (std::vector<DirectoryEntry>{{short_name, attribute::kArchive}}));
