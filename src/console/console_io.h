@@ -63,8 +63,9 @@ class ConsoleIo {
       }
       return;
     }
-    // At column 1 of the screen a plain line of up to 80 characters fits too.
-    if (output_ == nullptr && line.plain_ && line.length_ <= 80 && screen_->column() == 1) {
+    // At column 1 of the screen the fit rule never ends the line first either (a longer line
+    // wraps), so a plain line goes straight to the screen.
+    if (output_ == nullptr && line.plain_ && screen_->column() == 1) {
       screen_->WriteGlyphLine(line.text());
       display_->Tick(*screen_);
       return;

@@ -130,7 +130,8 @@ FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
 
 void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
   if (channel != last_binary_number_ || last_binary_ == nullptr) {
-    last_window_ = nullptr;
+    // A failed lookup leaves the cache as it was: it names a channel still open (every close
+    // empties it).
     last_binary_ = &Lookup(channel, ChannelMode::kBinary);
     last_binary_number_ = channel;
     last_window_ = last_binary_->window;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "linux_fs/signal_chain.h"
+
 namespace marvoc {
 namespace {
 
@@ -27,20 +29,12 @@ void OnSigio(int signal_number, siginfo_t* info, void* context) {
     return;
   }
   // Not ours: to the handler from before, which ends the process in its own way...
-  if ((previous_action.sa_flags & SA_SIGINFO) != 0 && previous_action.sa_sigaction != nullptr) {
-    previous_action.sa_sigaction(signal_number, info, context);
-    return;
-  }
-  if (previous_action.sa_handler == SIG_IGN) return;
-  if (previous_action.sa_handler != SIG_DFL) {
-    previous_action.sa_handler(signal_number);
+  if (CallPreviousAction(previous_action, signal_number, info, context)) return;
+  if ((previous_action.sa_flags & SA_SIGINFO) == 0 && previous_action.sa_handler == SIG_IGN) {
     return;
   }
   // ...or the default action, as if this handler had never been there.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal_number, &fallback, nullptr);
+  RestoreDefaultAction(signal_number);
   raise(signal_number);
 }
 

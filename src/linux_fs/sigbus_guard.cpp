@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "linux_fs/signal_chain.h"
+
 namespace marvoc {
 namespace {
 
@@ -42,18 +44,10 @@ void OnSigbus(int signal_number, siginfo_t* info, void* context) {
     return;
   }
   // Not ours: to the handler from before, which ends the process in its own way...
-  if ((previous_action.sa_flags & SA_SIGINFO) != 0 && previous_action.sa_sigaction != nullptr) {
-    previous_action.sa_sigaction(signal_number, info, context);
-  } else if ((previous_action.sa_flags & SA_SIGINFO) == 0 &&
-             previous_action.sa_handler != SIG_DFL && previous_action.sa_handler != SIG_IGN) {
-    previous_action.sa_handler(signal_number);
-  }
+  CallPreviousAction(previous_action, signal_number, info, context);
   // ...or, if there was none or it returned, back to the default action: returning re-runs the
   // faulting access, which then ends the process as it would have without this handler.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal_number, &fallback, nullptr);
+  RestoreDefaultAction(signal_number);
 }
 
 void InstallHandler() {
