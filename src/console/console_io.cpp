@@ -30,6 +30,9 @@ ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
   with_end_.append("\r\n");
   short_ = with_end_.size() <= sizeof padded_;
   if (short_) std::memcpy(padded_, with_end_.data(), with_end_.size());
+  short_on_screen_ = length_ <= sizeof glyphs_;
+  std::memset(glyphs_, ' ', sizeof glyphs_);
+  if (short_on_screen_) std::memcpy(glyphs_, text.data(), length_);
 }
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
@@ -93,6 +96,7 @@ int ConsoleIo::CurrentColumn() const {
 }
 
 void ConsoleIo::Present() {
+  if (pending_ticks_ != 0) HandOverTicks();
   display_->Present(*screen_);
   if (output_ != nullptr) output_->Flush();
 }
@@ -118,7 +122,15 @@ void ConsoleIo::LineEndOnly() {
 }
 
 void ConsoleIo::AfterOutput() {
-  if (output_ == nullptr) display_->Tick(*screen_);
+  if (output_ != nullptr) return;
+  if (pending_ticks_ != 0) HandOverTicks();
+  display_->Tick(*screen_);
+}
+
+void ConsoleIo::HandOverTicks() {
+  const int count = pending_ticks_;
+  pending_ticks_ = 0;
+  display_->Ticks(*screen_, count);
 }
 
 void ConsoleIo::WriteBytes(std::string_view bytes) {

@@ -42,9 +42,11 @@ class ConsoleIo {
     friend class ConsoleIo;
     std::string with_end_;  // the text, then CR LF
     std::size_t length_;
-    bool plain_;  // no byte that acts on the screen or moves the output column
-    bool short_;  // with_end_ fits in padded_
-    char padded_[16] = {};
+    bool plain_;            // no byte that acts on the screen or moves the output column
+    bool short_;            // with_end_ fits in padded_
+    bool short_on_screen_;  // the text fits in glyphs_
+    char padded_[16] = {};  // with_end_, then zero bytes
+    char glyphs_[16];       // the text, then blanks
   };
 
   explicit ConsoleIo(const ConsoleSetup& setup);
@@ -66,8 +68,13 @@ class ConsoleIo {
     // At column 1 of the screen the fit rule never ends the line first either (a longer line
     // wraps), so a plain line goes straight to the screen.
     if (output_ == nullptr && line.plain_ && screen_->column() == 1) {
-      screen_->WriteGlyphLine(line.text());
-      display_->Tick(*screen_);
+      if (line.short_on_screen_) {
+        screen_->WriteGlyphLine(line.glyphs_, line.length_);
+      } else {
+        screen_->WriteGlyphLine(line.text());
+      }
+      // The display's tick for this line is handed over with those of the lines around it.
+      if (++pending_ticks_ == kTicksPerBatch) HandOverTicks();
       return;
     }
     PrintLineWithFit(line);
@@ -98,6 +105,7 @@ class ConsoleIo {
   void FitItem(std::size_t length);
   void LineEndOnly();
   void AfterOutput();
+  void HandOverTicks();
   std::string ReadAnswerLine();
   void EndAnswerLine(std::string_view line);
 
@@ -106,6 +114,10 @@ class ConsoleIo {
   KeySource* keys_;
   ByteSink* output_;
   bool input_is_console_;
+  // Display ticks owed for lines printed on the screen and not yet handed over: a dump prints a
+  // line in a few nanoseconds, so one call per line would be a large part of its cost.
+  static constexpr int kTicksPerBatch = 64;
+  int pending_ticks_ = 0;
   std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
 };
 

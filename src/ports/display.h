@@ -11,15 +11,21 @@ class Display {
   virtual ~Display() = default;
   // Draws everything that changed, now: before the program waits for a key and at the end.
   virtual void Present(const ScreenModel& screen) = 0;
-  // Called after every piece of output; draws at a bounded rate so that long output costs the
-  // terminal little. Must be cheap when it draws nothing.
+  // Called after every piece of output (or for many pieces at once, Ticks); draws at a bounded
+  // rate so that long output costs the terminal little. Must be cheap when it draws nothing.
   virtual void Tick(const ScreenModel& screen) = 0;
+  // `count` ticks at once, from a console that hands over the ticks of many lines together.
+  // Behaves as Tick called `count` times, except that it may draw at most once.
+  virtual void Ticks(const ScreenModel& screen, int count) {
+    for (int i = 0; i < count; ++i) Tick(screen);
+  }
 };
 
 class NullDisplay final : public Display {
  public:
   void Present(const ScreenModel&) override {}
   void Tick(const ScreenModel&) override {}
+  void Ticks(const ScreenModel&, int) override {}
 };
 
 }  // namespace marvoc

@@ -11,38 +11,19 @@ constexpr std::uint8_t kBlank = ' ';
 
 ScreenModel::ScreenModel() { Clear(); }
 
-std::uint8_t* ScreenModel::RowData(int row) {
-  if (row == kRows) return cells_[kRows - 1].data();
-  return cells_[(first_row_ + row - 1) % kTextRows].data();
-}
-
 void ScreenModel::Clear() {
   for (auto& row : cells_) row.fill(kBlank);
+  blank_from_.fill(0);
   first_row_ = 0;
   row_ = 1;
   column_ = 1;
   ++change_count_;
 }
 
-void ScreenModel::ScrollTextArea() {
-  // The slot of row 1 becomes the new, blank row 24; no other cell moves.
-  std::memset(cells_[first_row_].data(), kBlank, kColumns);
-  first_row_ = (first_row_ + 1) % kTextRows;
-}
-
-void ScreenModel::LineEnd() {
-  column_ = 1;
-  if (row_ < kTextRows) {
-    ++row_;
-  } else {
-    ScrollTextArea();
-  }
-  ++change_count_;
-}
-
 void ScreenModel::DrawAtCursor(std::uint8_t byte) {
   if (column_ > kColumns) LineEnd();
   RowData(row_)[column_ - 1] = byte;
+  WrittenUpTo(column_);
   ++column_;
   ++change_count_;
 }
@@ -52,7 +33,10 @@ void ScreenModel::WriteGlyph(std::uint8_t byte) { DrawAtCursor(byte); }
 void ScreenModel::WriteGlyphLine(std::string_view bytes) {
   if (column_ == 1 && bytes.size() <= static_cast<std::size_t>(kColumns)) {
     // The whole line in the cursor's row: no wrap to look out for.
-    if (!bytes.empty()) std::memcpy(RowData(row_), bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+      std::memcpy(RowData(row_), bytes.data(), bytes.size());
+      WrittenUpTo(static_cast<int>(bytes.size()));
+    }
   } else {
     WriteGlyphs(bytes);
   }
@@ -66,6 +50,7 @@ void ScreenModel::WriteGlyphs(std::string_view bytes) {
     const std::size_t count = bytes.size() < room ? bytes.size() : room;
     std::memcpy(RowData(row_) + column_ - 1, bytes.data(), count);
     column_ += static_cast<int>(count);
+    WrittenUpTo(column_ - 1);
     ++change_count_;
     bytes.remove_prefix(count);
   }
@@ -144,9 +129,7 @@ std::uint8_t ScreenModel::At(int row, int column) const {
 
 std::string_view ScreenModel::RowBytes(int row) const {
   if (row < 1 || row > kRows) row = kRows;
-  const std::uint8_t* data =
-      row == kRows ? cells_[kRows - 1].data() : cells_[(first_row_ + row - 1) % kTextRows].data();
-  return std::string_view(reinterpret_cast<const char*>(data), kColumns);
+  return std::string_view(reinterpret_cast<const char*>(cells_[SlotOf(row)].data()), kColumns);
 }
 
 }  // namespace marvoc

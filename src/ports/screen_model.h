@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace marvoc {
@@ -34,9 +35,32 @@ class ScreenModel {
   void WriteGlyphs(std::string_view bytes);
   // WriteGlyphs, then LineEnd.
   void WriteGlyphLine(std::string_view bytes);
+  // WriteGlyphLine of the first `size` (at most 16) of the 16 bytes at `padded`, whose other
+  // bytes are blanks. At column 1 of a row that is blank from column size + 1 on (as every row
+  // a scroll brings in is), the 16 bytes go in with one copy of fixed size.
+  void WriteGlyphLine(const char (&padded)[16], std::size_t size) {
+    if (column_ == 1) {
+      const int slot = SlotOf(row_);
+      if (blank_from_[slot] <= size) {
+        std::memcpy(cells_[slot].data(), padded, sizeof padded);
+        blank_from_[slot] = static_cast<std::uint8_t>(size);
+        LineEnd();
+        return;
+      }
+    }
+    WriteGlyphLine(std::string_view(padded, size));
+  }
 
   // The line-end action: column 1 of the next row, scrolling rows 1-24 on row 24.
-  void LineEnd();
+  void LineEnd() {
+    column_ = 1;
+    ++change_count_;
+    if (row_ < kTextRows) {
+      ++row_;
+    } else {
+      ScrollTextArea();
+    }
+  }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -59,12 +83,32 @@ class ScreenModel {
   std::uint64_t change_count() const { return change_count_; }
 
  private:
-  std::uint8_t* RowData(int row);
-  void ScrollTextArea();
+  // The slot of a row 1-25 in cells_ (a compare rather than a division: it is on every line).
+  int SlotOf(int row) const {
+    if (row == kRows) return kRows - 1;
+    const int slot = first_row_ + row - 1;
+    return slot < kTextRows ? slot : slot - kTextRows;
+  }
+  std::uint8_t* RowData(int row) { return cells_[SlotOf(row)].data(); }
+  // Notes that the cursor's row holds a written cell before column `end` + 1.
+  void WrittenUpTo(int end) {
+    std::uint8_t& from = blank_from_[SlotOf(row_)];
+    if (from < end) from = static_cast<std::uint8_t>(end);
+  }
+  void ScrollTextArea() {
+    // The slot of row 1 becomes the new, blank row 24; no other cell moves.
+    std::memset(cells_[first_row_].data(), ' ', kColumns);
+    blank_from_[first_row_] = 0;
+    first_row_ = first_row_ + 1 < kTextRows ? first_row_ + 1 : 0;
+  }
   void DrawAtCursor(std::uint8_t byte);
 
   // Rows 1-24 live in a ring so that a scroll moves no cell: first_row_ is the slot of row 1.
   std::array<std::array<std::uint8_t, kColumns>, kRows> cells_{};
+  // For each slot, the 0-based column from which every cell is known blank. Every write into a
+  // row raises it to the end of what it wrote; a clearing or a scroll sets it to 0. It may lie
+  // to the right of the row's true last non-blank cell, never to the left.
+  std::array<std::uint8_t, kRows> blank_from_{};
   int first_row_ = 0;
   int row_ = 1;
   int column_ = 1;

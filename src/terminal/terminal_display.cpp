@@ -38,8 +38,11 @@ TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalCharset charset)
 
 void TerminalDisplay::Present(const ScreenModel& screen) { Draw(screen); }
 
-void TerminalDisplay::Tick(const ScreenModel& screen) {
-  if (++ticks_ < kTicksPerClockCheck) return;
+void TerminalDisplay::Tick(const ScreenModel& screen) { Ticks(screen, 1); }
+
+void TerminalDisplay::Ticks(const ScreenModel& screen, int count) {
+  ticks_ += count;
+  if (ticks_ < kTicksPerClockCheck) return;
   ticks_ = 0;
   if (drawn_once_ && screen.change_count() == frame_change_count_) return;
   if (port_.NowNanos() - last_frame_nanos_ < kFrameIntervalNanos) return;

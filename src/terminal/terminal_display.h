@@ -37,6 +37,7 @@ class TerminalDisplay final : public Display {
 
   void Present(const ScreenModel& screen) override;
   void Tick(const ScreenModel& screen) override;
+  void Ticks(const ScreenModel& screen, int count) override;
 
   // Draws the last frame again in full if the terminal changed size since it was drawn (the
   // keyboard calls this when a size change arrives while the program waits for a key).

@@ -262,6 +262,21 @@ TEST(ConsoleIoConsole, EveryOutputTicksTheDisplay) {
   EXPECT_EQ(f.display.ticks, before + 5);
 }
 
+// Prepared lines on the screen hand their ticks over in batches; none is lost by the time the
+// screen is presented, and other output hands the owed ones over before its own.
+TEST(ConsoleIoConsole, PreparedLinesHandOverEveryTick) {
+  ConsoleFixture f(false);
+  const ConsoleIo::PreparedLine line("NOP");
+  int before = f.display.ticks;
+  for (int i = 0; i < 1000; ++i) f.io.PrintLine(line);
+  f.io.Present();
+  EXPECT_EQ(f.display.ticks, before + 1000);
+  before = f.display.ticks;
+  for (int i = 0; i < 10; ++i) f.io.PrintLine(line);
+  f.io.PutText("x");
+  EXPECT_EQ(f.display.ticks, before + 11);
+}
+
 TEST(ConsoleIoConsole, PrintingNeverFails) {
   ConsoleFixture f(false);
   std::string every_byte;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "console/screen_text.h"
@@ -186,6 +188,59 @@ TEST(ScreenModel, ChangeCountGoesUpOnEveryChange) {
   screen.Clear();
   EXPECT_TRUE(changed());
   EXPECT_FALSE(changed());
+}
+
+// A short line written with one fixed copy of its blank-padded 16 bytes changes the screen as
+// the same bytes drawn one by one would, whatever the rows held before: text beyond the line's
+// end that any writer left (drawn cells, runs, tabs, lines) stays, and rows a scroll or a
+// clearing blanked take the copy.
+TEST(ScreenModel, PaddedShortLinesDrawAsSingleGlyphsWould) {
+  const std::function<void(ScreenModel&)> setups[] = {
+      [](ScreenModel&) {},
+      [](ScreenModel& s) { s.WriteGlyphs(std::string(40, 'r')); },
+      [](ScreenModel& s) {
+        s.MoveCursor(1, 12);
+        s.WriteGlyph('x');
+      },
+      [](ScreenModel& s) { WriteAll(s, "\t\tT"); },
+      [](ScreenModel& s) {
+        s.WriteGlyphLine(std::string(30, 'l'));
+        s.Write(30);
+      },
+      [](ScreenModel& s) {
+        for (int r = 0; r < 30; ++r) s.WriteGlyphLine(std::string(20 + r, 'a' + r % 26));
+        s.MoveCursor(20, 1);
+      },
+      [](ScreenModel& s) {
+        s.WriteGlyphs(std::string(70, 'c'));
+        s.Write(12);
+      },
+  };
+  for (const std::size_t length : {0, 1, 5, 15, 16}) {
+    char padded[16];
+    std::memset(padded, ' ', sizeof padded);
+    for (std::size_t i = 0; i < length; ++i) padded[i] = static_cast<char>('A' + i);
+    for (std::size_t k = 0; k < std::size(setups); ++k) {
+      ScreenModel copied, drawn;
+      setups[k](copied);
+      setups[k](drawn);
+      for (int line = 0; line < 40; ++line) {
+        if (line == 3) {  // back over rows the setup wrote
+          copied.MoveCursor(1, 1);
+          drawn.MoveCursor(1, 1);
+        }
+        copied.WriteGlyphLine(padded, length);
+        for (std::size_t i = 0; i < length; ++i) drawn.WriteGlyph(padded[i]);
+        drawn.LineEnd();
+        for (int r = 1; r <= ScreenModel::kRows; ++r) {
+          ASSERT_EQ(copied.RowBytes(r), drawn.RowBytes(r))
+              << "setup " << k << ", length " << length << ", line " << line << ", row " << r;
+        }
+        ASSERT_EQ(copied.row(), drawn.row());
+        ASSERT_EQ(copied.column(), drawn.column());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -332,5 +332,29 @@ TEST(TerminalDisplay, TickDrawsAtABoundedRate) {
   ExpectTerminalShows(term, screen, 25, 80);
 }
 
+TEST(TerminalDisplay, TicksHandedOverInABatchCountAsSingleOnes) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term);
+  ScreenModel screen;
+  screen.Clear();
+  term.now_nanos = 1'000'000'000;
+  WriteText(screen, "batch\r");
+  display.Ticks(screen, TerminalDisplay::kTicksPerClockCheck - 2);
+  display.Tick(screen);
+  EXPECT_TRUE(term.frames.empty());
+  display.Ticks(screen, 1);
+  ASSERT_EQ(term.frames.size(), 1u);
+  ExpectTerminalShows(term, screen, 25, 80);
+
+  // A batch larger than the check interval draws once, and within the frame interval not at all.
+  WriteText(screen, "more\r");
+  display.Ticks(screen, 10 * TerminalDisplay::kTicksPerClockCheck);
+  EXPECT_EQ(term.frames.size(), 1u);
+  term.now_nanos += TerminalDisplay::kFrameIntervalNanos;
+  display.Ticks(screen, 10 * TerminalDisplay::kTicksPerClockCheck);
+  EXPECT_EQ(term.frames.size(), 2u);
+  ExpectTerminalShows(term, screen, 25, 80);
+}
+
 }  // namespace
 }  // namespace marvoc
