@@ -1,6 +1,7 @@
 #include "file_system/wildcard_match.h"
 
 #include <array>
+#include <cstring>
 
 #include "file_system/dos_characters.h"
 
@@ -34,15 +35,33 @@ Fields SpreadName(std::string_view name) {
   return fields;
 }
 
+// The fields as two words (the last five bytes zero).
+void Pack(const Fields& fields, std::uint64_t (&words)[2]) {
+  char bytes[16] = {};
+  std::memcpy(bytes, fields.data(), fields.size());
+  std::memcpy(words, bytes, sizeof bytes);
+}
+
 }  // namespace
 
 bool MatchesShortNamePattern(std::string_view pattern, std::string_view short_name) {
+  return ShortNamePattern(pattern).Matches(short_name);
+}
+
+ShortNamePattern::ShortNamePattern(std::string_view pattern) {
   Fields wanted = SpreadName(pattern);
-  Fields have = SpreadName(short_name);
+  Fields compared;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (wanted[i] != '?' && wanted[i] != have[i]) return false;
+    compared[i] = wanted[i] == '?' ? '\0' : '\xFF';
   }
-  return true;
+  Pack(wanted, wanted_);
+  Pack(compared, compared_);
+}
+
+bool ShortNamePattern::Matches(std::string_view short_name) const {
+  std::uint64_t have[2];
+  Pack(SpreadName(short_name), have);
+  return (((have[0] ^ wanted_[0]) & compared_[0]) | ((have[1] ^ wanted_[1]) & compared_[1])) == 0;
 }
 
 }  // namespace marvoc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "file_system/dos_characters.h"
@@ -19,23 +20,25 @@ constexpr std::size_t kExtensionField = 4;
 constexpr std::string_view kDirectoryMarker = "<DIR> ";
 constexpr std::string_view kNoMarker = "      ";
 
-void AppendField(std::string& out, std::string_view text, std::size_t width) {
+// Writes text into a field of `width` columns at `out`: at most `width` characters, then blanks.
+void FillField(char* out, std::string_view text, std::size_t width) {
   text = text.substr(0, width);
-  out.append(text);
-  out.append(width - text.size(), ' ');
+  std::memcpy(out, text.data(), text.size());
+  std::memset(out + text.size(), ' ', width - text.size());
 }
 
 // Name field, extension field and kind field of one entry, 18 columns in all, put as one text
-// (the same characters as three).
+// (the same characters as three), built on the stack.
 void PutEntry(ConsoleIo& console, const DirectoryEntry& entry) {
   const std::string_view name = entry.name;
   const std::size_t name_end = std::min({name.find('.'), kNameField, name.size()});
-  std::string text;
-  text.reserve(kEntryWidth);
-  AppendField(text, name.substr(0, name_end), kNameField);
-  AppendField(text, name.substr(name_end), kExtensionField);
-  text.append(entry.attributes == attribute::kDirectory ? kDirectoryMarker : kNoMarker);
-  console.PutText(text);
+  char text[kEntryWidth];
+  FillField(text, name.substr(0, name_end), kNameField);
+  FillField(text + kNameField, name.substr(name_end), kExtensionField);
+  const std::string_view kind =
+      entry.attributes == attribute::kDirectory ? kDirectoryMarker : kNoMarker;
+  std::memcpy(text + kNameField + kExtensionField, kind.data(), kind.size());
+  console.PutText(std::string_view(text, kEntryWidth));
 }
 
 // The allocation-unit size kept to 16 bits times the free units, as an unsigned 32-bit

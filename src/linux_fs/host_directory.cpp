@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <limits>
 
 #include "linux_fs/host_errors.h"
 #include "linux_fs/name_sort.h"
@@ -37,39 +39,76 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
     close(fd);
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-  // Each name with its type (the type readdir gives costs nothing). The directory's size hints
-  // at the room needed: room reserved but never filled costs no memory.
-  std::vector<std::pair<std::string, unsigned char>> read;
+  // Each name into the block, with its place and its type (the type readdir gives costs
+  // nothing). The directory's size bounds the room the names need: room reserved but never
+  // filled costs no memory.
+  struct Read {
+    std::uint32_t offset;
+    std::uint32_t size;
+    unsigned char type;
+  };
+  std::vector<char> block;
+  std::vector<Read> read;
   struct stat status;
   if (fstat(fd, &status) == 0 && status.st_size > 0) {
-    read.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size) / 16, 1 << 20));
+    const auto size = std::min<std::size_t>(static_cast<std::size_t>(status.st_size), 1u << 30);
+    block.reserve(size);
+    read.reserve(size / 32);
   }
   errno = 0;
+  bool too_large = false;
   while (dirent* item = readdir(dir)) {
-    std::string_view name = item->d_name;
-    if (name != "." && name != "..") read.emplace_back(name, item->d_type);
+    const std::string_view name = item->d_name;
+    if (name != "." && name != "..") {
+      if (block.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
+        too_large = true;
+        break;
+      }
+      read.push_back(Read{static_cast<std::uint32_t>(block.size()),
+                          static_cast<std::uint32_t>(name.size()), item->d_type});
+      block.insert(block.end(), name.begin(), name.end());
+      block.push_back('\0');
+    }
     errno = 0;
   }
-  int error_number = errno;
+  int error_number = too_large ? ENOMEM : errno;
   closedir(dir);
   if (error_number != 0) {
     close(fd);
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
 
-  std::vector<std::string_view> unsorted;
-  unsorted.reserve(read.size());
-  for (const auto& [name, type] : read) unsorted.push_back(name);
-  const std::vector<std::uint32_t> order = OrderByName(unsorted);
-  std::vector<std::string> names;
-  names.reserve(read.size());
-  for (std::uint32_t i : order) names.push_back(std::move(read[i].first));
-  std::vector<std::string> short_names = AssignShortNames(names);
-  entries_.clear();
-  entries_.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    entries_.push_back({std::move(names[i]), std::move(short_names[i]), read[order[i]].second});
+  // The names again, in their order: everything after the sort goes through them in that
+  // order, and now reads the block from start to end rather than all over it.
+  std::vector<char> names;
+  std::vector<std::string_view> sorted;
+  std::vector<unsigned char> types;
+  {
+    std::vector<std::string_view> unsorted;
+    unsorted.reserve(read.size());
+    for (const Read& name : read) unsorted.emplace_back(block.data() + name.offset, name.size);
+    const std::vector<std::uint32_t> order = OrderByName(unsorted);
+    names.resize(block.size());
+    sorted.reserve(read.size());
+    types.reserve(read.size());
+    char* at = names.data();
+    for (const std::uint32_t i : order) {
+      std::memcpy(at, unsorted[i].data(), unsorted[i].size() + 1);
+      sorted.emplace_back(at, unsorted[i].size());
+      types.push_back(read[i].type);
+      at += unsorted[i].size() + 1;
+    }
   }
+  block = std::vector<char>();
+  read = std::vector<Read>();
+  const std::vector<ShortName> short_names = AssignShortNames(sorted);
+  entries_.clear();
+  entries_.reserve(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    entries_.push_back(HostEntry{HostName(sorted[i].data(), sorted[i].size()),
+                                 std::string(short_names[i].view()), types[i]});
+  }
+  names_ = std::move(names);  // the views stay valid: moving a vector keeps its storage
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
   return FsOutcome::kOk;

@@ -16,9 +16,30 @@
 
 namespace marvoc {
 
+// A host name kept in its directory's block of names (see HostDirectory): a view that serves as
+// a C string too (a NUL follows every name in the block) and turns into a std::string for the
+// calls that take one. Valid while the directory that read it holds its entries.
+class HostName {
+ public:
+  HostName() = default;
+  HostName(const char* data, std::size_t size) : data_(data), size_(size) {}
+
+  const char* c_str() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  std::string_view view() const { return std::string_view(data_, size_); }
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(view()); }
+
+ private:
+  const char* data_ = "";
+  std::size_t size_ = 0;
+};
+
 struct HostEntry {
-  std::string host_name;   // as stored on the host
-  std::string short_name;  // upper-case 8.3 name or alias
+  HostName host_name;      // as stored on the host
+  std::string short_name;  // upper-case 8.3 name or alias (short enough to need no allocation)
   unsigned char type = 0;  // the entry's type as the directory gave it (DT_*), 0 = not given
 };
 
@@ -52,6 +73,9 @@ class HostDirectory {
  private:
   int fd_ = -1;
   DriveWalk walk_;  // where the directory is, to follow its links from
+  // Every host name of the directory, each followed by a NUL, in one allocation: a directory of
+  // many thousands of names costs no allocation per name. The entries' names point into it.
+  std::vector<char> names_;
   std::vector<HostEntry> entries_;
 };
 

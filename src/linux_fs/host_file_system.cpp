@@ -262,8 +262,9 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
     }
   }
   cursor.entries.reserve(located.directory.entries().size());
-  for (const HostEntry& host_entry : located.directory.entries()) {
-    if (!MatchesShortNamePattern(located.last, host_entry.short_name)) continue;
+  for (const ShortNamePattern pattern(located.last);
+       const HostEntry& host_entry : located.directory.entries()) {
+    if (!pattern.Matches(host_entry.short_name)) continue;
     // Whether a file is read-only decides neither its finding nor its listing; Open and Delete
     // ask for it themselves.
     std::uint8_t attributes = located.directory.Attributes(host_entry, false);

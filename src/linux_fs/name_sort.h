@@ -1,8 +1,9 @@
 #pragma once
 // Sorting a directory's names in byte order (the order std::string's < gives), fast where many
 // names share long prefixes, as the names of a collection do ("Super Mario Bros. 3 (USA)...").
-// A multikey quicksort looks at one byte position per step, so a shared prefix is gone through
-// once per level instead of once per comparison.
+// The bytes all names share at their start are skipped once; then a multikey quicksort
+// partitions on the next 8 bytes of each name taken as one integer, so a shared stretch is gone
+// through once per 8 bytes and level instead of once per comparison.
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,77 +45,134 @@ bool IsAliasChar(unsigned char c) {
   }
 }
 
-std::string AliasChars(std::string_view text, std::size_t limit) {
-  std::string out;
-  for (char raw : text) {
-    if (out.size() == limit) break;
+// Appends to `out` the alias characters of `text`, upper case, until `out` holds `limit`.
+void AppendAliasChars(std::string_view text, std::size_t limit, char* out, std::size_t& size) {
+  for (const char raw : text) {
+    if (size == limit) return;
     const auto c = static_cast<unsigned char>(UpperCaseAscii(raw));
-    if (IsAliasChar(c)) out.push_back(static_cast<char>(c));
+    if (IsAliasChar(c)) out[size++] = static_cast<char>(c);
   }
-  return out;
 }
 
 // The base and extension an alias is built from: the name up to its last "." (leading dots do
-// not start an extension) and the characters after it.
+// not start an extension) and the characters after it, as alias characters.
 struct AliasStem {
-  std::string base;
-  std::string extension;
+  char base[kAliasBaseChars];
+  std::size_t base_size = 0;
+  char extension[kAliasExtensionChars];
+  std::size_t extension_size = 0;
+
+  // The stem as one number (alias characters are 7-bit and never zero, so no two stems share
+  // one): what remembers each stem's next alias number.
+  std::uint64_t Key() const {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < kAliasBaseChars; ++i) {
+      key = key << 7 | (i < base_size ? static_cast<unsigned char>(base[i]) : 0u);
+    }
+    for (std::size_t i = 0; i < kAliasExtensionChars; ++i) {
+      key = key << 7 | (i < extension_size ? static_cast<unsigned char>(extension[i]) : 0u);
+    }
+    return key;
+  }
 };
 
 AliasStem StemOf(std::string_view host_name) {
   std::size_t first = host_name.find_first_not_of('.');
   if (first == std::string_view::npos) first = host_name.size();
-  std::string_view rest = host_name.substr(first);
-  std::size_t dot = rest.rfind('.');
+  const std::string_view rest = host_name.substr(first);
+  const std::size_t dot = rest.rfind('.');
   AliasStem stem;
-  if (dot == std::string_view::npos) {
-    stem.base = AliasChars(rest, kAliasBaseChars);
-  } else {
-    stem.base = AliasChars(rest.substr(0, dot), kAliasBaseChars);
-    stem.extension = AliasChars(rest.substr(dot + 1), kAliasExtensionChars);
+  AppendAliasChars(rest.substr(0, dot), kAliasBaseChars, stem.base, stem.base_size);
+  if (dot != std::string_view::npos) {
+    AppendAliasChars(rest.substr(dot + 1), kAliasExtensionChars, stem.extension,
+                     stem.extension_size);
   }
   return stem;
 }
 
-std::string AliasFor(const AliasStem& stem, unsigned number) {
-  // Built by appending: GCC 12 warns falsely about operator+ on a temporary here.
-  std::string tail(1, '~');
-  tail.append(std::to_string(number));
-  std::size_t room = tail.size() < kMaxNameChars ? kMaxNameChars - tail.size() : 0;
-  std::string alias(stem.base, 0, std::min(room, stem.base.size()));
-  alias.append(tail);
-  if (!stem.extension.empty()) {
-    alias.push_back('.');
-    alias.append(stem.extension);
+// BASE~N.EXT: as much of the base as leaves the name part at most 8 characters with "~N".
+ShortName AliasFor(const AliasStem& stem, unsigned number) {
+  char digits[10];
+  std::size_t digit_count = 0;
+  do {
+    digits[digit_count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  const std::size_t tail = digit_count + 1;
+  const std::size_t room = tail < kMaxNameChars ? kMaxNameChars - tail : 0;
+  ShortName alias;
+  std::size_t size = std::min(room, stem.base_size);
+  std::memcpy(alias.text, stem.base, size);
+  alias.text[size++] = '~';
+  while (digit_count > 0) alias.text[size++] = digits[--digit_count];
+  if (stem.extension_size != 0) {
+    alias.text[size++] = '.';
+    std::memcpy(alias.text + size, stem.extension, stem.extension_size);
+    size += stem.extension_size;
   }
+  alias.size = static_cast<std::uint8_t>(size);
   return alias;
 }
 
-// The short names given so far: open addressing over the strings that hold them, each slot a
+// The upper-case form of a valid short name.
+ShortName UpperCaseShortName(std::string_view host_name) {
+  ShortName name;
+  for (std::size_t i = 0; i < host_name.size(); ++i) name.text[i] = UpperCaseAscii(host_name[i]);
+  name.size = static_cast<std::uint8_t>(host_name.size());
+  return name;
+}
+
+// Every bit of the input moves about half the bits of the result (MurmurHash3's finalizer).
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDu;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53u;
+  return x ^ x >> 33;
+}
+
+// Hash and equality of the whole fixed buffer: two loads each, no loop over the characters.
+std::uint64_t HashOf(const ShortName& name) {
+  std::uint64_t low, high;
+  std::memcpy(&low, name.text, 8);
+  std::memcpy(&high, name.text + 8, 8);
+  return Mix(low ^ Mix(high + 0x9E3779B97F4A7C15u));
+}
+
+bool SameName(const ShortName& a, const ShortName& b) {
+  return std::memcmp(&a, &b, sizeof(ShortName)) == 0;
+}
+
+// The short names given so far: open addressing over the buffers that hold them, each slot a
 // name's index and its hash, so that a directory of many thousands of names costs no allocation
 // per name and a probe rarely has to look at a name itself.
 class TakenNames {
  public:
   // `names` is where the taken names are kept; it must not move while the set is in use.
-  TakenNames(const std::vector<std::string>& names, std::size_t expected)
+  TakenNames(const std::vector<ShortName>& names, std::size_t expected)
       : names_(names), slots_(std::bit_ceil(expected * 2 + 16)) {}
 
-  bool Contains(std::string_view name) const {
-    const std::size_t hash = std::hash<std::string_view>{}(name);
+  // Where `name` is, or the free slot where it would go: each candidate is hashed once, for
+  // the look-up and the insertion both.
+  struct Probe {
+    bool found;
+    std::size_t slot;
+    std::uint32_t hash;
+  };
+  Probe Find(const ShortName& name) const {
+    const std::uint64_t hash = HashOf(name);
+    const auto short_hash = static_cast<std::uint32_t>(hash);
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       const Slot& slot = slots_[i];
-      if (slot.index == kFree) return false;
-      if (slot.hash == static_cast<std::uint32_t>(hash) && names_[slot.index] == name) {
-        return true;
+      if (slot.index == kFree) return Probe{false, i, short_hash};
+      if (slot.hash == short_hash && SameName(names_[slot.index], name)) {
+        return Probe{true, i, short_hash};
       }
     }
   }
-  // Takes names[index], which must not be there yet.
-  void Insert(std::size_t index) {
-    const std::size_t hash = std::hash<std::string_view>{}(names_[index]);
-    std::size_t i = hash & Mask();
-    while (slots_[i].index != kFree) i = (i + 1) & Mask();
-    slots_[i] = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(index)};
+  // Takes names[index] into the free slot a Find of it gave.
+  void Insert(const Probe& probe, std::size_t index) {
+    slots_[probe.slot] = Slot{probe.hash, static_cast<std::uint32_t>(index)};
   }
 
  private:
@@ -126,7 +183,7 @@ class TakenNames {
   };
   std::size_t Mask() const { return slots_.size() - 1; }
 
-  const std::vector<std::string>& names_;
+  const std::vector<ShortName>& names_;
   std::vector<Slot> slots_;
 };
 
@@ -149,38 +206,58 @@ bool IsValidShortName(std::string_view host_name) {
   return true;
 }
 
-std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names) {
+std::vector<ShortName> AssignShortNames(std::span<const std::string_view> sorted_host_names) {
   const std::size_t count = sorted_host_names.size();
-  std::vector<std::string> short_names(count);
+  std::vector<ShortName> short_names(count);
   TakenNames taken(short_names, count);
 
   // Real short names first, so that no alias can take one of them away.
-  std::vector<std::size_t> needs_alias;
+  std::vector<std::uint32_t> needs_alias;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string& host_name = sorted_host_names[i];
+    const std::string_view host_name = sorted_host_names[i];
     if (IsValidShortName(host_name)) {
-      std::string upper = UpperCaseAscii(host_name);
-      if (!taken.Contains(upper)) {
-        short_names[i] = std::move(upper);
-        taken.Insert(i);
+      const ShortName upper = UpperCaseShortName(host_name);
+      if (const TakenNames::Probe probe = taken.Find(upper); !probe.found) {
+        short_names[i] = upper;
+        taken.Insert(probe, i);
         continue;
       }
     }
-    needs_alias.push_back(i);
+    needs_alias.push_back(static_cast<std::uint32_t>(i));
   }
 
   // Aliases in host-name order; each stem remembers the next number to try, so a directory of
-  // many names sharing a prefix is not probed from ~1 again for every name.
-  std::unordered_map<std::string, unsigned> next_number;
-  for (std::size_t i : needs_alias) {
-    AliasStem stem = StemOf(sorted_host_names[i]);
-    unsigned& number = next_number.try_emplace(stem.base + "." + stem.extension, 1).first->second;
-    std::string alias = AliasFor(stem, number);
-    while (taken.Contains(alias)) alias = AliasFor(stem, ++number);
+  // many names sharing a prefix is not probed from ~1 again for every name. Names in byte order
+  // come in runs of one stem, so the last stem's counter is kept at hand.
+  std::unordered_map<std::uint64_t, unsigned> next_number;
+  std::uint64_t last_key = 0;
+  unsigned* last_number = nullptr;
+  for (const std::uint32_t i : needs_alias) {
+    const AliasStem stem = StemOf(sorted_host_names[i]);
+    const std::uint64_t key = stem.Key();
+    if (last_number == nullptr || key != last_key) {
+      last_key = key;
+      last_number = &next_number.try_emplace(key, 1).first->second;
+    }
+    unsigned& number = *last_number;
+    ShortName alias = AliasFor(stem, number);
+    TakenNames::Probe probe = taken.Find(alias);
+    while (probe.found) {
+      alias = AliasFor(stem, ++number);
+      probe = taken.Find(alias);
+    }
     ++number;
-    short_names[i] = std::move(alias);
-    taken.Insert(i);
+    short_names[i] = alias;
+    taken.Insert(probe, i);
   }
+  return short_names;
+}
+
+std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names) {
+  const std::vector<std::string_view> views(sorted_host_names.begin(), sorted_host_names.end());
+  std::vector<std::string> short_names;
+  short_names.reserve(views.size());
+  for (const ShortName& name : AssignShortNames(views)) short_names.emplace_back(name.view());
   return short_names;
 }
 

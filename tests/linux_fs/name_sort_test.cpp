@@ -47,5 +47,24 @@ TEST(OrderByName, GivesByteOrder) {
   }
 }
 
+// Names that end inside the 8 bytes the sort compares at once, NUL bytes standing where a
+// shorter name has none, names equal for many times 8 bytes and duplicates.
+TEST(OrderByName, GivesByteOrderAcrossItsKeysEnds) {
+  using namespace std::string_literals;
+  std::vector<std::string> names = {"ab"s,       "ab\0"s,    "ab\0\0"s,    "a"s,
+                                    "abcdefgh"s, "abcdefg"s, "abcdefghi"s, "abcdefgh\0"s,
+                                    "abcdefgh"s, "\0"s,      ""s,          "ab\0c"s};
+  std::mt19937 random(1985);
+  for (int i = 0; i < 500; ++i) {
+    std::string name(static_cast<std::size_t>(random() % 40), 'x');
+    for (char& c : name) c = "xy\0"[random() % 3];
+    names.push_back(name);
+    names.push_back(std::string(24, 'p') + name);
+  }
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Sorted(names), expected);
+}
+
 }  // namespace
 }  // namespace marvoc
