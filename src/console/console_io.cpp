@@ -22,18 +22,28 @@ constexpr bool ActsOnScreen(unsigned char byte) {
 }  // namespace
 
 ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
-    : with_end_(text), length_(text.size()), plain_(true) {
+    : plain_(true), with_end_(text), length_(text.size()) {
   for (const char c : text) {
     // Every byte that moves the output column is one the screen acts on too.
     if (ActsOnScreen(static_cast<unsigned char>(c))) plain_ = false;
   }
   with_end_.append("\r\n");
-  short_ = with_end_.size() <= sizeof padded_;
-  if (short_) std::memcpy(padded_, with_end_.data(), with_end_.size());
+  padded_size_ = with_end_.size();
+  const bool fits = with_end_.size() <= sizeof padded_;
+  if (fits) std::memcpy(padded_, with_end_.data(), with_end_.size());
+  fast_ = plain_ && fits;
   short_on_screen_ = length_ <= sizeof glyphs_;
   std::memset(glyphs_, ' ', sizeof glyphs_);
   if (short_on_screen_) std::memcpy(glyphs_, text.data(), length_);
 }
+
+ConsoleIo::PreparedLine::PreparedLine(NothingTag)
+    : padded_size_(0), fast_(true), nothing_(true), plain_(true), short_on_screen_(false),
+      length_(0) {
+  std::memset(glyphs_, ' ', sizeof glyphs_);
+}
+
+ConsoleIo::PreparedLine ConsoleIo::PreparedLine::Nothing() { return PreparedLine(NothingTag{}); }
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
     : screen_(setup.screen),

@@ -36,17 +36,28 @@ class ConsoleIo {
   class PreparedLine {
    public:
     explicit PreparedLine(std::string_view text);
+    // The line PrintLine prints nothing at all for, not even a line end: what a walk that
+    // prints a line for some values only prints for the others, so that it needs no test of
+    // its own (and, at column 1 of redirected output, costs no test at all).
+    static PreparedLine Nothing();
+
     std::string_view text() const { return std::string_view(with_end_).substr(0, length_); }
 
    private:
     friend class ConsoleIo;
+    struct NothingTag {};
+    explicit PreparedLine(NothingTag);
+
+    // What redirected output at column 1 takes: padded_size_ bytes of padded_, copied as 16.
+    char padded_[16] = {};    // with_end_, then zero bytes
+    std::size_t padded_size_;  // with_end_'s size, 0 for Nothing
+    bool fast_;               // plain and short (with_end_ fits in padded_), or Nothing
+    bool nothing_ = false;
+    bool plain_;            // no byte that acts on the screen or moves the output column
+    bool short_on_screen_;  // the text fits in glyphs_
+    char glyphs_[16];       // the text, then blanks
     std::string with_end_;  // the text, then CR LF
     std::size_t length_;
-    bool plain_;            // no byte that acts on the screen or moves the output column
-    bool short_;            // with_end_ fits in padded_
-    bool short_on_screen_;  // the text fits in glyphs_
-    char padded_[16] = {};  // with_end_, then zero bytes
-    char glyphs_[16];       // the text, then blanks
   };
 
   explicit ConsoleIo(const ConsoleSetup& setup);
@@ -54,15 +65,16 @@ class ConsoleIo {
   void ClearScreen();
   // Fit rule for the whole text, the text, then the line end if asked.
   void PrintText(std::string_view text, bool end_line);
-  // The same as PrintText(line.text(), true). At column 1 of redirected output a plain line
-  // always fits, so it is only copied.
+  // The same as PrintText(line.text(), true), or nothing for PreparedLine::Nothing(). At column 1
+  // of redirected output a plain line always fits, so it is only copied.
   void PrintLine(const PreparedLine& line) {
+    if (output_ != nullptr && line.fast_ && output_column_ == 1) {
+      output_->WriteShort(line.padded_, line.padded_size_);
+      return;
+    }
+    if (line.nothing_) return;
     if (output_ != nullptr && line.plain_ && output_column_ == 1) {
-      if (line.short_) {
-        output_->WriteShort(line.padded_, line.with_end_.size());
-      } else {
-        output_->Write(line.with_end_);
-      }
+      output_->Write(line.with_end_);
       return;
     }
     // At column 1 of the screen the fit rule never ends the line first either (a longer line

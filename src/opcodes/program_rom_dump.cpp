@@ -1,56 +1,70 @@
 #include "opcodes/program_rom_dump.h"
 
-#include <array>
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 #include "runtime/fault_address.h"
 
 namespace marvoc {
 namespace {
 
-// What the dump prints for one byte value, decided once before the walk.
-using ByteLookup = std::optional<ConsoleIo::PreparedLine>;
+using Line = ConsoleIo::PreparedLine;
 
-using LookupTable = std::array<ByteLookup, 256>;
-
-// The entry a byte value finds is the first of entries 1..255, in increasing order, whose key
-// equals the value's hexadecimal text; entry 0 is never looked at. Resolving that here for all
-// 256 values gives every byte of the walk the same cost: one array access.
-LookupTable BuildLookup(const OpcodeTable& table) {
-  LookupTable lookup;
+// What the dump prints for each byte value, decided once before the walk: the mnemonic's line,
+// or nothing. The entry a byte value finds is the first of entries 1..255, in increasing order,
+// whose key equals the value's hexadecimal text; entry 0 is never looked at. Resolving that
+// here for all 256 values gives every byte of the walk the same cost: one array access and one
+// print, with no test of whether the byte has a mnemonic.
+std::vector<Line> BuildLines(const OpcodeTable& table) {
+  std::vector<Line> lines;
+  lines.reserve(256);
   for (int value = 0; value < 256; ++value) {
     const std::string hex = HexText(value);
-    for (int entry = 1; entry < 256; ++entry) {
-      if (table.key[entry] == hex) {
-        lookup[value].emplace(table.mnemonic[entry]);
-        break;
-      }
+    int found = 0;
+    for (int entry = 1; entry < 256 && found == 0; ++entry) {
+      if (table.key[entry] == hex) found = entry;
     }
+    lines.push_back(found != 0 ? Line(table.mnemonic[found]) : Line::Nothing());
   }
-  return lookup;
+  return lines;
+}
+
+std::uint64_t ProgramRomSize(int program_banks) {
+  return program_banks > 0 ? std::uint64_t{static_cast<unsigned>(program_banks)} * kProgramBankSize
+                           : 0;
+}
+
+// Two loops rather than one that asks on every byte whether to print.
+void WalkReading(FileChannels& channels, std::uint64_t bytes) {
+  std::uint8_t byte = ' ';
+  for (std::uint64_t i = 0; i < bytes; ++i) channels.ReadBinary(kCartridgeChannel, byte);
+}
+
+void WalkPrinting(FileChannels& channels, ConsoleIo& console, const std::vector<Line>& lines,
+                  std::uint64_t bytes) {
+  const Line* const line_of = lines.data();
+  std::uint8_t byte = ' ';
+  for (std::uint64_t i = 0; i < bytes; ++i) {
+    channels.ReadBinary(kCartridgeChannel, byte);
+    console.PrintLine(line_of[byte]);
+  }
 }
 
 }  // namespace
 
 void DumpProgramRom(FileChannels& channels, ConsoleIo& console, const OpcodeTable& table,
                     int program_banks, std::string_view dump_answer) {
+  const std::uint64_t bytes = ProgramRomSize(program_banks);
   // Only the exact answer "y" prints; every other answer still reads every byte.
   const bool print = dump_answer == "y";
-  const LookupTable lookup = BuildLookup(table);
-
-  std::uint8_t byte = ' ';
+  const std::vector<Line> lines = print ? BuildLines(table) : std::vector<Line>();
   // The read is the walk's only call that can fail, and it is the same call site for every
   // byte: marked once here rather than four million times inside the loop.
   MarkStatement();
-  for (int bank = 1; bank <= program_banks; ++bank) {
-    for (int offset = 1; offset <= kProgramBankSize; ++offset) {
-      channels.ReadBinary(kCartridgeChannel, byte);
-      if (print) {
-        const ByteLookup& found = lookup[byte];
-        if (found) console.PrintLine(*found);
-      }
-    }
+  if (print) {
+    WalkPrinting(channels, console, lines, bytes);
+  } else {
+    WalkReading(channels, bytes);
   }
 }
 

@@ -241,6 +241,35 @@ TEST(ConsoleIoPreparedLine, PrintsWhatPrintTextPrints) {
   }
 }
 
+// The line of nothing leaves everything as it was, on the screen and in redirected output,
+// wherever the column stands, and the lines around it print as if it were not there.
+TEST(ConsoleIoPreparedLine, NothingPrintsNothing) {
+  const ConsoleIo::PreparedLine nothing = ConsoleIo::PreparedLine::Nothing();
+  const ConsoleIo::PreparedLine line("LDA #");
+  for (bool redirected : {false, true}) {
+    for (const std::string& lead : {std::string(), std::string("abc"), std::string(80, 'c')}) {
+      ConsoleFixture with(redirected), without(redirected);
+      for (int row = 0; row < 30; ++row) {
+        with.io.PutText(lead);
+        with.io.PrintLine(nothing);
+        with.io.PrintLine(line);
+        with.io.PrintLine(nothing);
+        with.io.PrintLine(nothing);
+        without.io.PutText(lead);
+        without.io.PrintLine(line);
+      }
+      const std::string where = (redirected ? "redirected, " : "screen, ") +
+                                std::to_string(lead.size()) + " before";
+      EXPECT_EQ(with.sink.bytes(), without.sink.bytes()) << where;
+      for (int r = 1; r <= ScreenModel::kRows; ++r) {
+        EXPECT_EQ(with.screen.RowBytes(r), without.screen.RowBytes(r)) << where << r;
+      }
+      EXPECT_EQ(with.io.CurrentColumn(), without.io.CurrentColumn()) << where;
+      EXPECT_EQ(with.display.ticks, without.display.ticks) << where;
+    }
+  }
+}
+
 TEST(ConsoleIoConsole, ControlBytesInPrintedTextActOnTheScreen) {
   ConsoleFixture f(false);
   f.io.PutText("ab\ncd\rX\x01");
