@@ -33,12 +33,20 @@ ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
   if (fits) std::memcpy(padded_, with_end_.data(), with_end_.size());
   fast_ = plain_ && fits;
   short_on_screen_ = length_ <= sizeof glyphs_;
+  fast_on_screen_ = plain_ && short_on_screen_;
+  lines_ = 1;
   std::memset(glyphs_, ' ', sizeof glyphs_);
   if (short_on_screen_) std::memcpy(glyphs_, text.data(), length_);
 }
 
 ConsoleIo::PreparedLine::PreparedLine(NothingTag)
-    : padded_size_(0), fast_(true), nothing_(true), plain_(true), short_on_screen_(false),
+    : padded_size_(0),
+      fast_(true),
+      fast_on_screen_(true),
+      lines_(0),
+      nothing_(true),
+      plain_(true),
+      short_on_screen_(false),
       length_(0) {
   std::memset(glyphs_, ' ', sizeof glyphs_);
 }

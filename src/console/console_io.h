@@ -49,9 +49,12 @@ class ConsoleIo {
     explicit PreparedLine(NothingTag);
 
     // What redirected output at column 1 takes: padded_size_ bytes of padded_, copied as 16.
-    char padded_[16] = {};    // with_end_, then zero bytes
+    char padded_[16] = {};     // with_end_, then zero bytes
     std::size_t padded_size_;  // with_end_'s size, 0 for Nothing
-    bool fast_;               // plain and short (with_end_ fits in padded_), or Nothing
+    bool fast_;                // plain and short (with_end_ fits in padded_), or Nothing
+    // What the bottom row of the screen takes: length_ bytes of glyphs_, as `lines_` lines.
+    bool fast_on_screen_;  // plain and the text fits in glyphs_, or Nothing
+    unsigned lines_;       // 1, 0 for Nothing
     bool nothing_ = false;
     bool plain_;            // no byte that acts on the screen or moves the output column
     bool short_on_screen_;  // the text fits in glyphs_
@@ -68,8 +71,16 @@ class ConsoleIo {
   // The same as PrintText(line.text(), true), or nothing for PreparedLine::Nothing(). At column 1
   // of redirected output a plain line always fits, so it is only copied.
   void PrintLine(const PreparedLine& line) {
-    if (output_ != nullptr && line.fast_ && output_column_ == 1) {
-      output_->WriteShort(line.padded_, line.padded_size_);
+    if (output_ != nullptr) {
+      if (line.fast_ && output_column_ == 1) {
+        output_->WriteShort(line.padded_, line.padded_size_);
+        return;
+      }
+    } else if (line.fast_on_screen_ &&
+               screen_->WriteBottomLine(line.glyphs_, line.length_, line.lines_)) {
+      // The display's tick for this line is handed over with those of the lines around it.
+      pending_ticks_ += static_cast<int>(line.lines_);
+      if (pending_ticks_ >= kTicksPerBatch) HandOverTicks();
       return;
     }
     if (line.nothing_) return;

@@ -51,6 +51,27 @@ class ScreenModel {
     WriteGlyphLine(std::string_view(padded, size));
   }
 
+  // At column 1 of row 24 when that row is blank (as every line end there leaves it), with
+  // `lines` 1: WriteGlyphLine(padded, size), and true. With `lines` 0 and blanks in `padded`:
+  // nothing changes, and true. The same stores are made either way (the second time into a
+  // spare row), so a walk that prints a line for some bytes only does not branch on which.
+  // Elsewhere: false, and nothing changes.
+  bool WriteBottomLine(const char (&padded)[16], std::size_t size, unsigned lines) {
+    const int bottom = SlotOf(kTextRows);
+    if (row_ != kTextRows || column_ != 1 || blank_from_[bottom] != 0) return false;
+    std::memcpy(cells_[bottom].data(), padded, sizeof padded);
+    blank_from_[bottom] = static_cast<std::uint8_t>(size);
+    // The scroll: the slot of row 1 is blanked and becomes row 24.
+    const int top = first_row_;
+    std::uint8_t* const blanked[2] = {spare_row_.data(), cells_[top].data()};
+    std::uint8_t* const blank_from[2] = {&spare_blank_from_, &blank_from_[top]};
+    BlankRow(blanked[lines], *blank_from[lines]);
+    const int next = top + static_cast<int>(lines);
+    first_row_ = next - kTextRows * static_cast<int>(next == kTextRows);
+    change_count_ += lines;
+    return true;
+  }
+
   // The line-end action: column 1 of the next row, scrolling rows 1-24 on row 24.
   void LineEnd() {
     column_ = 1;
@@ -95,10 +116,20 @@ class ScreenModel {
     std::uint8_t& from = blank_from_[SlotOf(row_)];
     if (from < end) from = static_cast<std::uint8_t>(end);
   }
+  // Blanks a row whose cells are blank from `blank_from` on; the cells of a row that only
+  // short lines wrote take one fixed 16-byte store.
+  static void BlankRow(std::uint8_t* row, std::uint8_t& blank_from) {
+    constexpr std::size_t kShort = 16;
+    if (blank_from <= kShort) {
+      std::memset(row, ' ', kShort);
+    } else {
+      std::memset(row, ' ', kColumns);
+    }
+    blank_from = 0;
+  }
   void ScrollTextArea() {
     // The slot of row 1 becomes the new, blank row 24; no other cell moves.
-    std::memset(cells_[first_row_].data(), ' ', kColumns);
-    blank_from_[first_row_] = 0;
+    BlankRow(cells_[first_row_].data(), blank_from_[first_row_]);
     first_row_ = first_row_ + 1 < kTextRows ? first_row_ + 1 : 0;
   }
   void DrawAtCursor(std::uint8_t byte);
@@ -109,6 +140,9 @@ class ScreenModel {
   // row raises it to the end of what it wrote; a clearing or a scroll sets it to 0. It may lie
   // to the right of the row's true last non-blank cell, never to the left.
   std::array<std::uint8_t, kRows> blank_from_{};
+  // Where WriteBottomLine's stores go when it prints no line.
+  std::array<std::uint8_t, kColumns> spare_row_{};
+  std::uint8_t spare_blank_from_ = 0;
   int first_row_ = 0;
   int row_ = 1;
   int column_ = 1;

@@ -258,8 +258,8 @@ TEST(ConsoleIoPreparedLine, NothingPrintsNothing) {
         without.io.PutText(lead);
         without.io.PrintLine(line);
       }
-      const std::string where = (redirected ? "redirected, " : "screen, ") +
-                                std::to_string(lead.size()) + " before";
+      const std::string where =
+          (redirected ? "redirected, " : "screen, ") + std::to_string(lead.size()) + " before";
       EXPECT_EQ(with.sink.bytes(), without.sink.bytes()) << where;
       for (int r = 1; r <= ScreenModel::kRows; ++r) {
         EXPECT_EQ(with.screen.RowBytes(r), without.screen.RowBytes(r)) << where << r;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "console/screen_text.h"
@@ -241,6 +242,54 @@ TEST(ScreenModel, PaddedShortLinesDrawAsSingleGlyphsWould) {
       }
     }
   }
+}
+
+// Lines and no-lines written at the bottom row in any mix give the screen that drawing the
+// lines alone gives, over rows that long and short lines left behind; the bottom-row write
+// declines (changing nothing) wherever the cursor is not at the start of a blank row 24.
+TEST(ScreenModel, BottomLinesAndNoLinesDrawAsTheLinesAloneWould) {
+  std::mt19937 random(2600);
+  for (int round = 0; round < 20; ++round) {
+    ScreenModel fast, drawn;
+    for (int r = 0; r < 30; ++r) {  // rows of every length, then the cursor at row 24
+      const std::string text(static_cast<std::size_t>(random() % 81),
+                             static_cast<char>('a' + r % 26));
+      fast.WriteGlyphLine(text);
+      drawn.WriteGlyphLine(text);
+    }
+    for (int i = 0; i < 100; ++i) {
+      const bool line = random() % 2 == 0;
+      const std::size_t length = line ? random() % 17 : 0;
+      char padded[16];
+      std::memset(padded, ' ', sizeof padded);
+      for (std::size_t k = 0; k < length; ++k) padded[k] = static_cast<char>('A' + (i + k) % 26);
+      const std::uint64_t changes = fast.change_count();
+      if (!fast.WriteBottomLine(padded, length, line ? 1 : 0)) {
+        ASSERT_EQ(fast.change_count(), changes);
+        if (line) fast.WriteGlyphLine(padded, length);
+      }
+      if (line) {
+        for (std::size_t k = 0; k < length; ++k) drawn.WriteGlyph(padded[k]);
+        drawn.LineEnd();
+      }
+      ASSERT_EQ(fast.change_count() > changes, line);
+      for (int r = 1; r <= ScreenModel::kRows; ++r) {
+        ASSERT_EQ(fast.RowBytes(r), drawn.RowBytes(r)) << "round " << round << ", line " << i;
+      }
+      ASSERT_EQ(fast.row(), drawn.row());
+      ASSERT_EQ(fast.column(), drawn.column());
+    }
+  }
+  ScreenModel screen;
+  const char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  EXPECT_FALSE(screen.WriteBottomLine(blanks, 0, 1));  // row 1
+  screen.MoveCursor(24, 2);
+  EXPECT_FALSE(screen.WriteBottomLine(blanks, 0, 1));  // column 2
+  screen.WriteGlyph('x');
+  screen.MoveCursor(24, 1);
+  EXPECT_FALSE(screen.WriteBottomLine(blanks, 0, 1));  // row 24 not blank
+  EXPECT_EQ(RowText(screen, 24), " x");
 }
 
 }  // namespace
