@@ -90,9 +90,9 @@ FsOutcome EnterDirectory(DriveWalk& walk, std::string_view short_name) {
 struct HostFileSystem::Located {
   Drive* drive = nullptr;
   bool at_root = true;
-  DriveWalk walk;  // stands in the directory holding the last component
+  DriveWalk walk;              // stands in the directory holding the last component
   HostDirectory directory;
-  std::string last;  // the last component as given (may be empty or a pattern)
+  std::string last;            // the last component as given (may be empty or a pattern)
 
   const HostEntry* Entry() const { return directory.Find(last); }
 };
@@ -159,8 +159,8 @@ FsOutcome HostFileSystem::WalkDirectories(const Drive& drive,
   FsOutcome outcome = StartAtRoot(drive, walk);
   for (const std::string& component : components) {
     if (outcome != FsOutcome::kOk) break;
-    outcome =
-        IsPlainComponent(component) ? EnterDirectory(walk, component) : FsOutcome::kPathNotFound;
+    outcome = IsPlainComponent(component) ? EnterDirectory(walk, component)
+                                          : FsOutcome::kPathNotFound;
   }
   return outcome;
 }
@@ -305,7 +305,8 @@ FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
   return FsOutcome::kOk;
 }
 
-FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access, FileHandle& handle) {
+FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
+                               FileHandle& handle) {
   Located located;
   FsOutcome outcome = Locate(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
@@ -375,16 +376,16 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
     std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
     if (!file) return FsOutcome::kAccessDenied;
     return unstored_files_.insert(*std::move(file)).second ? FsOutcome::kOk
-                                                           : FsOutcome::kFileExists;
+                                                            : FsOutcome::kFileExists;
   }
   // The name is created as given: an upper-case 8.3 name, which is its own short name.
   if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
     return FsOutcome::kAccessDenied;
   }
   // O_EXCL: a file another program made since the look-up above is found, never taken over.
-  int fd =
-      openat(located.walk.fd(), located.last.c_str(),
-             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = openat(located.walk.fd(), located.last.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  0666);
   if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
   // An ordinary file, whatever the umask took away: the user can read, write and remove it.
   struct stat status;
@@ -402,8 +403,8 @@ FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
   // A short count from pread is not yet the end of the file: only a count of 0 is.
   while (got < buffer.size()) {
-    const ssize_t count =
-        pread(handle, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
+    const ssize_t count = pread(handle, buffer.data() + got, buffer.size() - got,
+                                static_cast<off_t>(offset + got));
     if (count < 0) {
       if (errno == EINTR) continue;
       return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);

@@ -48,8 +48,8 @@ class HostFileSystem : public FileSystem {
   FsOutcome SetCurrentDirectory(std::string_view path) override;
   char CurrentDrive() override;
   FsOutcome GetCurrentDirectory(int drive_number, std::string& directory) override;
-  FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask, FindCursor& cursor,
-                      DirectoryEntry& entry) override;
+  FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
+                      FindCursor& cursor, DirectoryEntry& entry) override;
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   // Free space for the user in units of 32,768 bytes (64 sectors of 512), at most 65,535 units.
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
@@ -69,8 +69,8 @@ class HostFileSystem : public FileSystem {
  private:
   struct Drive {
     bool exists = false;
-    std::string root;                  // host directory
-    std::vector<std::string> current;  // short names below the root
+    std::string root;                     // host directory
+    std::vector<std::string> current;     // short names below the root
   };
   // A name taken apart and found on the host: the directory that holds its last component.
   struct Located;
