@@ -25,14 +25,15 @@ class ByteSink {
     Overflow(bytes);
   }
   // Write of the first `size` (at most 16) of the 16 bytes at `padded`: with room for all 16,
-  // a copy of fixed size, which costs no call.
+  // a copy of fixed size, which costs no call. A size of 0 writes nothing and never reaches
+  // Overflow.
   void WriteShort(const char (&padded)[16], std::size_t size) {
     if (Room() >= sizeof padded) {
       std::memcpy(room_, padded, sizeof padded);
       room_ += size;
       return;
     }
-    Overflow(std::string_view(padded, size));
+    if (size != 0) Overflow(std::string_view(padded, size));
   }
   // Hands everything queued to the stream.
   virtual void Flush() = 0;
