@@ -44,6 +44,17 @@ class FileChannels {
     if (channel == hot_number_ && hot_ahead_->TakeByte(*hot_position_, byte)) return;
     ReadBinary(channel, std::span<std::uint8_t>(&byte, 1));
   }
+  // For a walk of one-byte reads: the bytes that one-byte reads of the channel from its position
+  // would give now, as far as its read-ahead holds them; empty when the next read has to go to
+  // the file (ReadBinary does that). They stay what those reads would give only until the
+  // program's next visible act (ports/visible_acts.h): HeldAheadCurrent tells whether one came
+  // since. SkipHeld moves the channel's position past `count` of them, as that many reads would.
+  std::span<const std::uint8_t> HeldAhead(int channel) const {
+    if (channel != hot_number_ || !hot_ahead_->Answers(*hot_position_)) return {};
+    return hot_ahead_->From(*hot_position_);
+  }
+  bool HeldAheadCurrent() const { return hot_ahead_->Current(); }
+  void SkipHeld(std::size_t count) { *hot_position_ += count; }
   // The next text line of an Input channel (CR or CR LF ends it; LF is kept; NUL dropped;
   // byte 26 ends the data).
   void ReadLine(int channel, std::string& line);

@@ -34,6 +34,9 @@ class ReadAhead {
     return true;
   }
 
+  // Whether what the buffer holds is still the file as of the last visible act.
+  bool Current() const { return epoch_ == VisibleActCount(); }
+
   // Whether the buffer can tell the file's bytes from `offset` on in this act: it holds the
   // byte there, or `offset` is the end of the file that the fill met.
   bool Answers(std::uint64_t offset) const {

@@ -1,6 +1,8 @@
 #include "opcodes/program_rom_dump.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "runtime/fault_address.h"
@@ -34,19 +36,46 @@ std::uint64_t ProgramRomSize(int program_banks) {
                            : 0;
 }
 
-// Two loops rather than one that asks on every byte whether to print.
+// Two loops rather than one that asks on every byte whether to print. Both take the bytes that
+// the channel's read-ahead holds as a run, as the one-byte reads would give them, and read the
+// file one byte at a time where it holds none.
 void WalkReading(FileChannels& channels, std::uint64_t bytes) {
   std::uint8_t byte = ' ';
-  for (std::uint64_t i = 0; i < bytes; ++i) channels.ReadBinary(kCartridgeChannel, byte);
+  while (bytes > 0) {
+    const std::span<const std::uint8_t> held = channels.HeldAhead(kCartridgeChannel);
+    if (held.empty()) {
+      channels.ReadBinary(kCartridgeChannel, byte);
+      --bytes;
+      continue;
+    }
+    // Nothing is printed, so no visible act comes between these reads.
+    const std::size_t taken = static_cast<std::size_t>(std::min<std::uint64_t>(held.size(), bytes));
+    channels.SkipHeld(taken);
+    bytes -= taken;
+  }
 }
 
 void WalkPrinting(FileChannels& channels, ConsoleIo& console, const std::vector<Line>& lines,
                   std::uint64_t bytes) {
   const Line* const line_of = lines.data();
   std::uint8_t byte = ' ';
-  for (std::uint64_t i = 0; i < bytes; ++i) {
-    channels.ReadBinary(kCartridgeChannel, byte);
-    console.PrintLine(line_of[byte]);
+  while (bytes > 0) {
+    const std::span<const std::uint8_t> held = channels.HeldAhead(kCartridgeChannel);
+    if (held.empty()) {
+      channels.ReadBinary(kCartridgeChannel, byte);
+      console.PrintLine(line_of[byte]);
+      --bytes;
+      continue;
+    }
+    // A printed line may write out (a visible act): the bytes held after it are read afresh.
+    const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(held.size(), bytes));
+    std::size_t taken = 0;
+    while (taken < run) {
+      console.PrintLine(line_of[held[taken++]]);
+      if (!channels.HeldAheadCurrent()) break;
+    }
+    channels.SkipHeld(taken);
+    bytes -= taken;
   }
 }
 
