@@ -116,6 +116,41 @@ TEST_F(FileChannelsTest, BinaryReadsSeeTheFileAsItIsNow) {
   EXPECT_EQ(fs_.read_calls(), 3u);
 }
 
+// The bytes held ahead are what one-byte reads would give: none before a read or after a
+// visible act, none for another channel or at the end; skipping them moves the position as
+// the reads would, and the next read after an act sees the file as it is then.
+TEST_F(FileChannelsTest, BytesHeldAheadAreWhatTheReadsWouldGive) {
+  fs_.AddFile("C:\\ROMS\\F.BIN", "abcdef");
+  fs_.AddFile("C:\\ROMS\\G.BIN", "gh");
+  channels_.OpenChannel("F.BIN", 1, ChannelMode::kBinary);
+  channels_.OpenChannel("G.BIN", 2, ChannelMode::kBinary);
+  EXPECT_TRUE(channels_.HeldAhead(1).empty());
+  std::uint8_t byte = 0;
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'a');
+  const std::span<const std::uint8_t> held = channels_.HeldAhead(1);
+  EXPECT_EQ(std::string(held.begin(), held.end()), "bcdef");
+  EXPECT_TRUE(channels_.HeldAhead(2).empty());
+  EXPECT_TRUE(channels_.HeldAheadCurrent());
+  channels_.SkipHeld(2);
+  EXPECT_EQ(channels_.Position(1), 3u);
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'd');
+
+  fs_.SetContents("C:\\ROMS\\F.BIN", "abcdXY");
+  NoteVisibleAct();
+  EXPECT_FALSE(channels_.HeldAheadCurrent());
+  EXPECT_TRUE(channels_.HeldAhead(1).empty());
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'X');
+  channels_.SkipHeld(channels_.HeldAhead(1).size());
+  EXPECT_EQ(channels_.Position(1), 6u);
+  EXPECT_TRUE(channels_.HeldAhead(1).empty());  // the end: a read gives a zero byte
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 0);
+  EXPECT_EQ(fs_.read_calls(), 2u);
+}
+
 TEST_F(FileChannelsTest, BinaryOpenFallsBackToWriteOnlyThenReadOnly) {
   fs_.AddFile("C:\\ROMS\\RO.NES", "NES", attribute::kReadOnly);
   channels_.OpenChannel("RO.NES", 1, ChannelMode::kBinary);
