@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cartridge/cartridge_harness.h"
 #include "cartridge/rom_header.h"
@@ -113,6 +115,43 @@ TEST(DumpProgramRom, ACutShortImageReadsEachBufferOnce) {
     EXPECT_EQ(w.reads(), kHeld / ReadAhead::kCapacity + 1) << answer;
     EXPECT_EQ(w.h.channels.Position(kCartridgeChannel), 16u + kHeld) << answer;
   }
+}
+
+// Standard output that, at its first write, changes the image the way another program could.
+class ChangingSink : public ByteSink {
+ public:
+  std::function<void()> at_first_write;
+  std::string bytes;
+
+ private:
+  void Overflow(std::string_view written) override {
+    bytes.append(written);
+    if (at_first_write) std::exchange(at_first_write, nullptr)();
+    NoteVisibleAct();
+  }
+  void Flush() override {}
+};
+
+// A change made before a printed line is written out is seen by the next byte's read, also
+// where the walk takes the bytes its read-ahead holds as a run.
+TEST(DumpProgramRom, AChangeBeforeAPrintedLineIsSeenByTheNextRead) {
+  MemoryFileSystem fs;
+  FileChannels channels(fs);
+  ScreenModel screen;
+  NullDisplay display;
+  ChangingSink sink;
+  ConsoleIo console(ConsoleSetup{&screen, &display, nullptr, &sink, false});
+  const std::string header = Header(1, 0, 0);
+  fs.AddFile("C:\\GAME.NES", header + Bytes({2, 169, 5}) + std::string(kProgramBankSize - 3, '\x02'));
+  sink.at_first_write = [&] {
+    fs.SetContents("C:\\GAME.NES",
+                   header + Bytes({2, 169, 169}) + std::string(kProgramBankSize - 3, '\x02'));
+  };
+  channels.OpenChannel("GAME.NES", kCartridgeChannel, ChannelMode::kBinary);
+  std::string skipped(16, '\0');
+  channels.ReadBinary(kCartridgeChannel, skipped);
+  DumpProgramRom(channels, console, kLdaOra, 1, "y");
+  EXPECT_EQ(sink.bytes, "LDA #\r\nLDA #\r\n");
 }
 
 TEST(DumpProgramRom, ZeroBanksReadNothing) {
