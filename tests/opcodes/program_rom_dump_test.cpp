@@ -142,7 +142,8 @@ TEST(DumpProgramRom, AChangeBeforeAPrintedLineIsSeenByTheNextRead) {
   ChangingSink sink;
   ConsoleIo console(ConsoleSetup{&screen, &display, nullptr, &sink, false});
   const std::string header = Header(1, 0, 0);
-  fs.AddFile("C:\\GAME.NES", header + Bytes({2, 169, 5}) + std::string(kProgramBankSize - 3, '\x02'));
+  fs.AddFile("C:\\GAME.NES",
+             header + Bytes({2, 169, 5}) + std::string(kProgramBankSize - 3, '\x02'));
   sink.at_first_write = [&] {
     fs.SetContents("C:\\GAME.NES",
                    header + Bytes({2, 169, 169}) + std::string(kProgramBankSize - 3, '\x02'));
