@@ -73,6 +73,27 @@ void ConsoleIo::PrintText(std::string_view text, bool end_line) {
   AfterOutput();
 }
 
+void ConsoleIo::PrintLineElsewhere(const PreparedLine& line) {
+  if (line.nothing_) return;
+  if (output_ != nullptr && line.plain_ && output_column_ == 1) {
+    output_->Write(line.with_end_);
+    return;
+  }
+  // At column 1 of the screen the fit rule never ends the line first either (a longer line
+  // wraps), so a plain line goes straight to the screen.
+  if (output_ == nullptr && line.plain_ && screen_->column() == 1) {
+    if (line.short_on_screen_) {
+      screen_->WriteGlyphLine(line.glyphs_, line.length_);
+    } else {
+      screen_->WriteGlyphLine(line.text());
+    }
+    // The display's tick for this line is handed over with those of the lines around it.
+    if (++pending_ticks_ >= kTicksPerBatch) HandOverTicks();
+    return;
+  }
+  PrintLineWithFit(line);
+}
+
 void ConsoleIo::PrintLineWithFit(const PreparedLine& line) {
   if (!line.plain_) {
     PrintText(line.text(), true);

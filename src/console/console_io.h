@@ -70,7 +70,9 @@ class ConsoleIo {
   void PrintText(std::string_view text, bool end_line);
   // The same as PrintText(line.text(), true), or nothing for PreparedLine::Nothing(). At column 1
   // of redirected output a plain line always fits, so it is only copied.
-  void PrintLine(const PreparedLine& line) {
+  // Inline in every caller: a walk prints millions of lines, and the call would cost more than
+  // the copy.
+  [[gnu::always_inline]] void PrintLine(const PreparedLine& line) {
     if (output_ != nullptr) {
       if (line.fast_ && output_column_ == 1) {
         output_->WriteShort(line.padded_, line.padded_size_);
@@ -83,24 +85,7 @@ class ConsoleIo {
       if (pending_ticks_ >= kTicksPerBatch) HandOverTicks();
       return;
     }
-    if (line.nothing_) return;
-    if (output_ != nullptr && line.plain_ && output_column_ == 1) {
-      output_->Write(line.with_end_);
-      return;
-    }
-    // At column 1 of the screen the fit rule never ends the line first either (a longer line
-    // wraps), so a plain line goes straight to the screen.
-    if (output_ == nullptr && line.plain_ && screen_->column() == 1) {
-      if (line.short_on_screen_) {
-        screen_->WriteGlyphLine(line.glyphs_, line.length_);
-      } else {
-        screen_->WriteGlyphLine(line.text());
-      }
-      // The display's tick for this line is handed over with those of the lines around it.
-      if (++pending_ticks_ == kTicksPerBatch) HandOverTicks();
-      return;
-    }
-    PrintLineWithFit(line);
+    PrintLineElsewhere(line);
   }
   // The number item: sign position, digits, one blank; fit rule, then the line end if asked.
   void PrintNumber(std::int32_t number, bool end_line);
@@ -122,6 +107,8 @@ class ConsoleIo {
   KeySource& keys() { return *keys_; }
 
  private:
+  // PrintLine where neither of its inline cases applies.
+  void PrintLineElsewhere(const PreparedLine& line);
   void PrintLineWithFit(const PreparedLine& line);
   void WriteBytes(std::string_view bytes);
   void WriteRedirected(std::string_view bytes);
