@@ -53,8 +53,8 @@ class ScreenModel {
 
   // At column 1 of row 24 when that row is blank (as every line end there leaves it), with
   // `lines` 1: WriteGlyphLine(padded, size), and true. With `lines` 0 and blanks in `padded`:
-  // nothing changes, and true. The same stores are made either way (the second time into a
-  // spare row), so a walk that prints a line for some bytes only does not branch on which.
+  // nothing changes, and true. The same stores are made either way (the second time into the
+  // spare slot), so a walk that prints a line for some bytes only does not branch on which.
   // Elsewhere: false, and nothing changes.
   bool WriteBottomLine(const char (&padded)[16], std::size_t size, unsigned lines) {
     const int bottom = SlotOf(kTextRows);
@@ -63,9 +63,8 @@ class ScreenModel {
     blank_from_[bottom] = static_cast<std::uint8_t>(size);
     // The scroll: the slot of row 1 is blanked and becomes row 24.
     const int top = first_row_;
-    std::uint8_t* const blanked[2] = {spare_row_.data(), cells_[top].data()};
-    std::uint8_t* const blank_from[2] = {&spare_blank_from_, &blank_from_[top]};
-    BlankRow(blanked[lines], *blank_from[lines]);
+    const int blanked = kSpareSlot + (top - kSpareSlot) * static_cast<int>(lines);
+    BlankRow(cells_[blanked].data(), blank_from_[blanked]);
     const int next = top + static_cast<int>(lines);
     first_row_ = next - kTextRows * static_cast<int>(next == kTextRows);
     change_count_ += lines;
@@ -135,14 +134,13 @@ class ScreenModel {
   void DrawAtCursor(std::uint8_t byte);
 
   // Rows 1-24 live in a ring so that a scroll moves no cell: first_row_ is the slot of row 1.
-  std::array<std::array<std::uint8_t, kColumns>, kRows> cells_{};
+  // One slot more than rows: where WriteBottomLine's stores go when it prints no line.
+  static constexpr int kSpareSlot = kRows;
+  std::array<std::array<std::uint8_t, kColumns>, kRows + 1> cells_{};
   // For each slot, the 0-based column from which every cell is known blank. Every write into a
   // row raises it to the end of what it wrote; a clearing or a scroll sets it to 0. It may lie
   // to the right of the row's true last non-blank cell, never to the left.
-  std::array<std::uint8_t, kRows> blank_from_{};
-  // Where WriteBottomLine's stores go when it prints no line.
-  std::array<std::uint8_t, kColumns> spare_row_{};
-  std::uint8_t spare_blank_from_ = 0;
+  std::array<std::uint8_t, kRows + 1> blank_from_{};
   int first_row_ = 0;
   int row_ = 1;
   int column_ = 1;
