@@ -34,10 +34,10 @@ enum class FsOutcome {
   kDriveNotReady,
   kUnreadableMedium,  // a medium of a type the drive cannot read
   kWriteFault,
-  kDiskFailure,       // any other disk failure (read fault, seek error, ...)
+  kDiskFailure,  // any other disk failure (read fault, seek error, ...)
   kOutOfPaper,
-  kDeviceNotReady,    // a character device that is not ready
-  kDeviceFailure,     // any other character-device failure
+  kDeviceNotReady,  // a character device that is not ready
+  kDeviceFailure,   // any other character-device failure
 };
 
 // FAT attribute bits.
@@ -122,6 +122,15 @@ enum class OpenAccess { kReadWrite, kWriteOnly, kReadOnly };
 
 using FileHandle = int;
 
+// Which file a handle holds or a create made, whatever name it goes by: two identities are
+// equal only for the same file (while a handle holds it, no other file can take its identity).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t generation = 0;  // tells a file from a later one that took over its number
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -150,19 +159,26 @@ class FileSystem {
 
   // Opens an existing file. kFileNotFound when it does not exist.
   virtual FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) = 0;
-  // Creates an empty ordinary file. kOk only when this call made the file; kFileExists when the
-  // name is an ordinary file already (another program may have made it since it was looked
-  // for), which is left as it is. kDirectoryFull when the directory has no room.
-  virtual FsOutcome Create(std::string_view full_name) = 0;
+  // Creates an empty ordinary file. kOk only when this call made the file, whose identity is
+  // then in `made`; kFileExists when the name is an ordinary file already (another program may
+  // have made it since it was looked for), which is left as it is. kDirectoryFull when the
+  // directory has no room; where nothing may be created, the refusal of the host.
+  virtual FsOutcome Create(std::string_view full_name, FileIdentity& made) = 0;
+  // The identity of the file open on `handle`.
+  virtual FsOutcome Identify(FileHandle handle, FileIdentity& identity) = 0;
   // Reads up to buffer.size() bytes at `offset`; `got` is how many the file held there (0 at or
   // past the end, which is not an error). Reads the file as it is now: nothing is read ahead.
-  virtual FsOutcome ReadAt(FileHandle handle, std::uint64_t offset,
-                           std::span<std::uint8_t> buffer, std::size_t& got) = 0;
+  virtual FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) = 0;
   // The handle's window, or nullptr when it has none (the default); valid until Close.
   virtual const ByteWindow* Window(FileHandle /*handle*/) { return nullptr; }
   virtual FsOutcome Close(FileHandle handle) = 0;
   // Removes an ordinary file.
   virtual FsOutcome Delete(std::string_view full_name) = 0;
+  // Removes the entry that Create made under `full_name`, known by `made`: only while the name
+  // still holds that very file, however its attributes changed since. kFileNotFound when the
+  // name is gone or holds another file now (put there by another program), which is left.
+  virtual FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) = 0;
 };
 
 }  // namespace marvoc

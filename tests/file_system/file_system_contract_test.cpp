@@ -177,7 +177,7 @@ TEST_P(FileSystemContract, AFullNameIsWalkedOneEntryAtATime) {
     EXPECT_EQ(fs_.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs_.FindFirst(name, attribute::kDirectory, cursor, entry), FsOutcome::kPathNotFound)
         << name;
-    EXPECT_EQ(fs_.Create(name), FsOutcome::kPathNotFound) << name;
+    EXPECT_EQ(Create(fs_, name), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs_.Delete(name), FsOutcome::kPathNotFound) << name;
   }
   EXPECT_FALSE(world_->Exists("C:\\X"));
@@ -188,7 +188,7 @@ TEST_P(FileSystemContract, AFullNameIsWalkedOneEntryAtATime) {
   }
   EXPECT_EQ(fs_.Open("Q:\\FILE.TXT", OpenAccess::kReadOnly, handle), FsOutcome::kNoSuchDrive);
   EXPECT_EQ(fs_.FindFirst("E:\\*.*", 0, cursor, entry), FsOutcome::kNoSuchDrive);
-  EXPECT_EQ(fs_.Create("E:\\NEW.NES"), FsOutcome::kNoSuchDrive);
+  EXPECT_EQ(Create(fs_, "E:\\NEW.NES"), FsOutcome::kNoSuchDrive);
   EXPECT_EQ(fs_.Delete("E:\\FILE.TXT"), FsOutcome::kNoSuchDrive);
   EXPECT_EQ(ReadWhole("c:/FILE.TXT"), "file");  // the letter in either case, either separator
   // Names arrive upper-cased from name resolution: a lower-case name is another name.
@@ -284,20 +284,20 @@ TEST_P(FileSystemContract, OpenReadAndClose) {
 TEST_P(FileSystemContract, CreateMakesAnEmptyFileUnderTheGivenName) {
   world_->AddFile("C:\\GAME.NES", "keep me");
   world_->AddDirectory("C:\\ROMS");
-  EXPECT_EQ(fs_.Create("C:\\NEW.NES"), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs_, "C:\\NEW.NES"), FsOutcome::kOk);
   EXPECT_EQ(FindAll("C:\\NEW.NES"),
             (std::vector<DirectoryEntry>{{"NEW.NES", attribute::kArchive}}));
   EXPECT_EQ(ReadWhole("C:\\NEW.NES"), "");
-  EXPECT_EQ(fs_.Create("C:\\ROMS\\NEW"), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs_, "C:\\ROMS\\NEW"), FsOutcome::kOk);
   EXPECT_TRUE(world_->Exists("C:\\ROMS\\NEW"));
-  EXPECT_EQ(fs_.Create("C:\\GAME.NES"), FsOutcome::kFileExists);  // and left as it is
+  EXPECT_EQ(Create(fs_, "C:\\GAME.NES"), FsOutcome::kFileExists);  // and left as it is
   EXPECT_EQ(ReadWhole("C:\\GAME.NES"), "keep me");
-  EXPECT_EQ(fs_.Create("C:\\ROMS"), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs_.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
+  EXPECT_EQ(Create(fs_, "C:\\ROMS"), FsOutcome::kAccessDenied);
+  EXPECT_EQ(Create(fs_, "C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
   // Only an upper-case 8.3 name is made.
   for (const char* refused :
        {"C:\\*.NES", "C:\\GAM?.NES", "C:\\TOOLONGNAME.NES", "C:\\A.LONG", "C:\\new.nes", "C:\\"}) {
-    EXPECT_EQ(fs_.Create(refused), FsOutcome::kAccessDenied) << refused;
+    EXPECT_EQ(Create(fs_, refused), FsOutcome::kAccessDenied) << refused;
   }
   EXPECT_EQ(Names("C:\\*.*", 0), (std::vector<std::string>{"GAME.NES", "NEW.NES"}));
 }
@@ -305,7 +305,7 @@ TEST_P(FileSystemContract, CreateMakesAnEmptyFileUnderTheGivenName) {
 TEST_P(FileSystemContract, ADotWithNoExtensionBehindItNamesTheBareName) {
   world_->AddFile("C:\\GAME", "bare");
   EXPECT_EQ(ReadWhole("C:\\GAME."), "bare");
-  EXPECT_EQ(fs_.Create("C:\\NEW."), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs_, "C:\\NEW."), FsOutcome::kOk);
   EXPECT_TRUE(world_->Exists("C:\\NEW"));
   EXPECT_EQ(fs_.Delete("C:\\NEW."), FsOutcome::kOk);
   EXPECT_FALSE(world_->Exists("C:\\NEW"));

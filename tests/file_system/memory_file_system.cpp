@@ -6,15 +6,30 @@
 
 #include "file_system/dos_characters.h"
 #include "file_system/dos_path.h"
+#include "file_system/search_rules.h"
 #include "file_system/wildcard_match.h"
 
 namespace marvoc {
+
+namespace {
+
+// Every node ever made has a number of its own: its identity.
+std::uint64_t NextNodeNumber() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+}  // namespace
 
 struct MemoryFileSystem::Node {
   std::string name;
   std::uint8_t attributes = 0;
   std::string contents;
   std::vector<std::shared_ptr<Node>> children;  // in creation order: the listing order
+  bool writable = true;                         // a directory: whether entries can be made
+  std::uint64_t number = NextNodeNumber();
+
+  FileIdentity identity() const { return FileIdentity{1, number, 0}; }
 
   bool is_directory() const { return (attributes & attribute::kDirectory) != 0; }
   std::shared_ptr<Node> Child(const std::string& child_name) const {
@@ -115,6 +130,21 @@ void MemoryFileSystem::AddFile(std::string_view text, std::string_view contents,
   }
   file->attributes = attributes & ~attribute::kDirectory;
   file->contents = std::string(contents);
+}
+
+void MemoryFileSystem::ReplaceFile(std::string_view text, std::string_view contents) {
+  const Path path = MustParse(text);
+  std::shared_ptr<Node> parent = MakeDirectories(path, path.components.size() - 1);
+  std::erase_if(parent->children, [&](const std::shared_ptr<Node>& child) {
+    return child->name == path.components.back();
+  });
+  AddFile(text, contents, attribute::kArchive);
+}
+
+void MemoryFileSystem::SetWritable(std::string_view path, bool writable) {
+  std::shared_ptr<Node> directory = MustFind(path);
+  if (!directory->is_directory()) throw std::logic_error("not a directory");
+  directory->writable = writable;
 }
 
 void MemoryFileSystem::SetContents(std::string_view path, std::string_view contents) {
@@ -320,7 +350,7 @@ FsOutcome MemoryFileSystem::SetCurrentDirectory(std::string_view text) {
       directories.pop_back();
       continue;
     }
-    std::string name = UpperCaseAscii(WithoutEmptyExtension(part));
+    std::string name = UpperCaseAscii(EntryName(part));
     if (!IsPlainComponent(name)) return FsOutcome::kPathNotFound;
     std::shared_ptr<Node> child = directories.back()->Child(name);
     if (!child || !child->is_directory()) return FsOutcome::kPathNotFound;
@@ -357,17 +387,9 @@ FsOutcome MemoryFileSystem::FindFirst(std::string_view full_name, std::uint8_t a
   if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
   const std::string& pattern = located.last;
   if (pattern.empty()) return FsOutcome::kNoMoreEntries;
-  if (dot_entries_ && !located.at_root) {
-    for (const char* dot : {".", ".."}) {
-      if ((attribute_mask & attribute::kDirectory) && MatchesShortNamePattern(pattern, dot)) {
-        cursor.entries.push_back({dot, attribute::kDirectory});
-      }
-    }
-  }
-  const std::uint8_t gated = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  if (dot_entries_ && !located.at_root) AddOwnEntries(pattern, attribute_mask, cursor.entries);
   for (const auto& child : located.directory->children) {
-    if (child->attributes & attribute::kVolumeLabel) continue;
-    if ((child->attributes & gated & ~attribute_mask) != 0) continue;
+    if (!IsAdmittedBySearch(child->attributes, attribute_mask)) continue;
     if (!MatchesShortNamePattern(pattern, child->name)) continue;
     cursor.entries.push_back({child->name, child->attributes});
   }
@@ -423,7 +445,7 @@ FsOutcome MemoryFileSystem::Open(std::string_view full_name, OpenAccess access,
   return outcome;
 }
 
-FsOutcome MemoryFileSystem::Create(std::string_view full_name) {
+FsOutcome MemoryFileSystem::Create(std::string_view full_name, FileIdentity& made) {
   if (FsOutcome fault = TakeFault(FsOperation::kCreate, KeyOf(full_name));
       fault != FsOutcome::kOk) {
     return fault;
@@ -436,12 +458,22 @@ FsOutcome MemoryFileSystem::Create(std::string_view full_name) {
                ? FsOutcome::kAccessDenied
                : FsOutcome::kFileExists;
   }
-  if (!IsCreatableName(located.last)) return FsOutcome::kAccessDenied;
+  if (!IsCreatableName(located.last) || !located.directory->writable) {
+    return FsOutcome::kAccessDenied;
+  }
   auto file = std::make_shared<Node>();
   file->name = located.last;
   file->attributes = attribute::kArchive;
   located.directory->children.push_back(file);
   creates_.emplace_back(full_name);
+  made = file->identity();
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::Identify(FileHandle handle, FileIdentity& identity) {
+  auto open = handles_.find(handle);
+  if (open == handles_.end()) return FsOutcome::kAccessDenied;
+  identity = open->second.node->identity();
   return FsOutcome::kOk;
 }
 
@@ -473,21 +505,47 @@ FsOutcome MemoryFileSystem::Close(FileHandle handle) {
   return FsOutcome::kOk;
 }
 
-FsOutcome MemoryFileSystem::Delete(std::string_view full_name) {
+FsOutcome MemoryFileSystem::LocateFileToRemove(std::string_view full_name, Located& located,
+                                               std::shared_ptr<Node>& node) {
   if (FsOutcome fault = TakeFault(FsOperation::kDelete, KeyOf(full_name));
       fault != FsOutcome::kOk) {
     return fault;
   }
-  Located located;
   if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
-  std::shared_ptr<Node> node = located.Entry();
-  if (!IsPlainComponent(located.last) || !node) return FsOutcome::kFileNotFound;
-  if (node->attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
-  if (node->is_directory() || (node->attributes & attribute::kReadOnly)) {
-    return FsOutcome::kAccessDenied;
-  }
+  node = located.Entry();
+  return IsPlainComponent(located.last) && node ? FsOutcome::kOk : FsOutcome::kFileNotFound;
+}
+
+void MemoryFileSystem::Remove(std::string_view full_name, Located& located,
+                              const std::shared_ptr<Node>& node) {
   std::erase(located.directory->children, node);
   deletes_.emplace_back(full_name);
+}
+
+FsOutcome MemoryFileSystem::Delete(std::string_view full_name) {
+  Located located;
+  std::shared_ptr<Node> node;
+  if (FsOutcome outcome = LocateFileToRemove(full_name, located, node); outcome != FsOutcome::kOk) {
+    return outcome;
+  }
+  if (node->attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
+  if (node->is_directory() || (node->attributes & attribute::kReadOnly) ||
+      !located.directory->writable) {
+    return FsOutcome::kAccessDenied;
+  }
+  Remove(full_name, located, node);
+  return FsOutcome::kOk;
+}
+
+FsOutcome MemoryFileSystem::DeleteCreated(std::string_view full_name, const FileIdentity& made) {
+  Located located;
+  std::shared_ptr<Node> node;
+  if (FsOutcome outcome = LocateFileToRemove(full_name, located, node); outcome != FsOutcome::kOk) {
+    return outcome;
+  }
+  if (node->identity() != made) return FsOutcome::kFileNotFound;
+  if (!located.directory->writable) return FsOutcome::kAccessDenied;
+  Remove(full_name, located, node);
   return FsOutcome::kOk;
 }
 

@@ -63,8 +63,12 @@ class MemoryFileSystem : public FileSystem {
   // Creates the directory and any missing parents.
   void AddDirectory(std::string_view path, std::uint8_t attributes = attribute::kDirectory);
   // Creates or replaces a file; missing parent directories are created.
-  void AddFile(std::string_view path, std::string_view contents = {},
-               std::uint8_t attributes = 0);
+  void AddFile(std::string_view path, std::string_view contents = {}, std::uint8_t attributes = 0);
+  // Puts a new file in the place of an existing one, as another program that renames its own
+  // file over it would: handles of the old file keep the old one.
+  void ReplaceFile(std::string_view path, std::string_view contents);
+  // Whether entries can be made in (and removed from) a directory; they can by default.
+  void SetWritable(std::string_view path, bool writable);
   // Changes an existing file's contents (and so its size); open handles see the change.
   void SetContents(std::string_view path, std::string_view contents);
   void SetAttributes(std::string_view path, std::uint8_t attributes);
@@ -108,11 +112,14 @@ class MemoryFileSystem : public FileSystem {
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
-  FsOutcome Create(std::string_view full_name) override;
+  FsOutcome Create(std::string_view full_name, FileIdentity& made) override;
+  FsOutcome Identify(FileHandle handle, FileIdentity& identity) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FsOutcome Close(FileHandle handle) override;
   FsOutcome Delete(std::string_view full_name) override;
+  // Faults and records as Delete.
+  FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) override;
 
  private:
   struct Node;
@@ -136,6 +143,11 @@ class MemoryFileSystem : public FileSystem {
   // in turn (plain components only, matched exactly), then the last component as given.
   struct Located;
   FsOutcome Locate(std::string_view full_name, Located& located) const;
+  // The delete's fault, then the file the full name names; kFileNotFound when there is none.
+  FsOutcome LocateFileToRemove(std::string_view full_name, Located& located,
+                               std::shared_ptr<Node>& node);
+  // Removes the located node and records the delete.
+  void Remove(std::string_view full_name, Located& located, const std::shared_ptr<Node>& node);
   // 0-25 for a drive that exists, any letter case; -1 for none.
   int DriveNumberOf(char letter) const;
   Path MustParse(std::string_view text) const;
