@@ -174,10 +174,16 @@ void MemoryFileSystem::SetFault(FsOperation operation, std::string_view path, Fs
 
 void MemoryFileSystem::ClearFaults() {
   next_faults_.clear();
+  next_actions_.clear();
   path_faults_.clear();
 }
 
+void MemoryFileSystem::BeforeNext(FsOperation operation, std::function<void()> action) {
+  next_actions_[operation] = std::move(action);
+}
+
 FsOutcome MemoryFileSystem::TakeFault(FsOperation operation, const std::string& key) {
+  if (auto action = next_actions_.extract(operation)) action.mapped()();
   auto queued = next_faults_.find(operation);
   if (queued != next_faults_.end() && !queued->second.empty()) {
     const FsOutcome outcome = queued->second.front();

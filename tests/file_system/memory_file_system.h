@@ -12,7 +12,8 @@
 // without regard to the case of a-z. Stored names are upper case.
 //
 // Every outcome can be injected: FailNext makes the next call of an operation fail (queued in
-// order), SetFault makes every call of an operation on one path fail until ClearFaults.
+// order), SetFault makes every call of an operation on one path fail until ClearFaults, and
+// BeforeNext lets another program change the files just before the next call of an operation.
 // The double records creates, deletes, opens and directory changes so tests can check what was
 // touched.
 
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +87,9 @@ class MemoryFileSystem : public FileSystem {
   // "X:"), after reading it as a path and upper-casing it.
   void SetFault(FsOperation operation, std::string_view path, FsOutcome outcome);
   void ClearFaults();
+  // Runs `action` when the next call of `operation` begins (before its fault, if any): another
+  // program acting on the files between two calls of the program under test.
+  void BeforeNext(FsOperation operation, std::function<void()> action);
 
   // --- Inspection ---------------------------------------------------------------------------
   bool Exists(std::string_view path) const;
@@ -165,6 +170,7 @@ class MemoryFileSystem : public FileSystem {
   bool dot_entries_ = true;
   std::map<FsOperation, std::deque<FsOutcome>> next_faults_;
   std::map<std::pair<FsOperation, std::string>, FsOutcome> path_faults_;
+  std::map<FsOperation, std::function<void()>> next_actions_;
   std::vector<std::string> creates_;
   std::vector<std::string> deletes_;
   std::vector<OpenRecord> opens_;
