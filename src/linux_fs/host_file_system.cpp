@@ -341,8 +341,10 @@ FsOutcome HostFileSystem::Create(std::string_view full_name, FileIdentity& made)
   FsOutcome outcome = Locate(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
   if (const HostEntry* existing = located.Entry()) {
-    // Left as it is when it is a file already.
-    return located.directory.Attributes(*existing) & (attribute::kDirectory | attribute::kSystem)
+    // Left as it is when it is a file already (read-only or not: only its kind is asked for, so
+    // one another program removes meanwhile still counts as the file it was).
+    return located.directory.Attributes(*existing, false) &
+                   (attribute::kDirectory | attribute::kSystem)
                ? FsOutcome::kAccessDenied
                : FsOutcome::kFileExists;
   }
