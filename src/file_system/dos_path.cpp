@@ -24,6 +24,7 @@ std::string EntryName(std::string_view component) {
     return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
   };
   std::string name(without_padding(component.substr(0, dot)));
+  if (name.empty()) return name;  // a name field of padding alone names nothing
   if (dot != std::string_view::npos) {
     const std::string_view extension = without_padding(component.substr(dot + 1));
     if (!extension.empty()) {

@@ -18,8 +18,9 @@ std::vector<std::string_view> SplitComponents(std::string_view text);
 // padding and name nothing: "GAME .NES", "GAME    .NES" and "GAME.NES" are one name, and so
 // are "GAME ", "GAME. ", "GAME." and "GAME" (an extension that is empty names nothing, its dot
 // neither). A blank before another character of its field is a character of the name:
-// "NE W.NES" is a name of its own. Components that begin with a dot ("..", "...") are left as
-// they are, so that none turns into a step up. Search patterns follow the same rule (see
+// "NE W.NES" is a name of its own. A name field of blanks alone names nothing: the entry name is
+// empty. Components that begin with a dot ("..", "...") are left as they are, and no other
+// component becomes one, so that none turns into a step up. Search patterns follow the same rule (see
 // wildcard_match.h), so what a search finds and what an open or a delete reaches agree.
 std::string EntryName(std::string_view component);
 
