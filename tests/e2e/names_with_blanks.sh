@@ -67,4 +67,18 @@ for answer in 'new2.nes' '"ne w.nes"' 'n\202w.nes'; do
 done
 chmod 0755 "$C"
 
+# A read-only file system (a read-only bind mount of the drive in a mount namespace of the run's
+# own, where the host allows one): "Permission denied" for every new name.
+if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+  RO_MOUNT=(unshare -m sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift &&
+    exec "$@"' sh "$C")
+  DENIED="\r\nPermission denied${REPORT_TAIL}"
+  blank_run "read-only-mount padded" '"game .nes"' "$ONE_BANK_REPORT" 0 "${RO_MOUNT[@]}"
+  for answer in 'new2.nes' '"ne w.nes"' 'n\202w.nes'; do
+    blank_run "read-only-mount new $answer" "$answer" "$DENIED" 70 "${RO_MOUNT[@]}"
+  done
+else
+  echo "skipped: the read-only file system (needs root and mount namespaces)"
+fi
+
 finish

@@ -426,17 +426,26 @@ FsOutcome MemoryFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
   return FsOutcome::kOk;
 }
 
+FsOutcome MemoryFileSystem::LocateFile(FsOperation operation, std::string_view full_name,
+                                       Located& located, std::shared_ptr<Node>& node) {
+  if (FsOutcome fault = TakeFault(operation, KeyOf(full_name)); fault != FsOutcome::kOk) {
+    return fault;
+  }
+  if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
+  node = located.Entry();
+  return IsPlainComponent(located.last) && node ? FsOutcome::kOk : FsOutcome::kFileNotFound;
+}
+
 FsOutcome MemoryFileSystem::Open(std::string_view full_name, OpenAccess access,
                                  FileHandle& handle) {
   const std::string key = KeyOf(full_name);
   auto open = [&]() -> FsOutcome {
-    if (FsOutcome fault = TakeFault(FsOperation::kOpen, key); fault != FsOutcome::kOk) {
-      return fault;
-    }
     Located located;
-    if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
-    std::shared_ptr<Node> node = located.Entry();
-    if (!IsPlainComponent(located.last) || !node) return FsOutcome::kFileNotFound;
+    std::shared_ptr<Node> node;
+    if (FsOutcome outcome = LocateFile(FsOperation::kOpen, full_name, located, node);
+        outcome != FsOutcome::kOk) {
+      return outcome;
+    }
     if (node->is_directory()) return FsOutcome::kIsDirectory;
     if ((node->attributes & attribute::kReadOnly) && access != OpenAccess::kReadOnly) {
       return FsOutcome::kAccessDenied;
@@ -511,17 +520,6 @@ FsOutcome MemoryFileSystem::Close(FileHandle handle) {
   return FsOutcome::kOk;
 }
 
-FsOutcome MemoryFileSystem::LocateFileToRemove(std::string_view full_name, Located& located,
-                                               std::shared_ptr<Node>& node) {
-  if (FsOutcome fault = TakeFault(FsOperation::kDelete, KeyOf(full_name));
-      fault != FsOutcome::kOk) {
-    return fault;
-  }
-  if (FsOutcome outcome = Locate(full_name, located); outcome != FsOutcome::kOk) return outcome;
-  node = located.Entry();
-  return IsPlainComponent(located.last) && node ? FsOutcome::kOk : FsOutcome::kFileNotFound;
-}
-
 void MemoryFileSystem::Remove(std::string_view full_name, Located& located,
                               const std::shared_ptr<Node>& node) {
   std::erase(located.directory->children, node);
@@ -531,7 +529,8 @@ void MemoryFileSystem::Remove(std::string_view full_name, Located& located,
 FsOutcome MemoryFileSystem::Delete(std::string_view full_name) {
   Located located;
   std::shared_ptr<Node> node;
-  if (FsOutcome outcome = LocateFileToRemove(full_name, located, node); outcome != FsOutcome::kOk) {
+  if (FsOutcome outcome = LocateFile(FsOperation::kDelete, full_name, located, node);
+      outcome != FsOutcome::kOk) {
     return outcome;
   }
   if (node->attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
@@ -546,7 +545,8 @@ FsOutcome MemoryFileSystem::Delete(std::string_view full_name) {
 FsOutcome MemoryFileSystem::DeleteCreated(std::string_view full_name, const FileIdentity& made) {
   Located located;
   std::shared_ptr<Node> node;
-  if (FsOutcome outcome = LocateFileToRemove(full_name, located, node); outcome != FsOutcome::kOk) {
+  if (FsOutcome outcome = LocateFile(FsOperation::kDelete, full_name, located, node);
+      outcome != FsOutcome::kOk) {
     return outcome;
   }
   if (node->identity() != made) return FsOutcome::kFileNotFound;

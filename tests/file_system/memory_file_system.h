@@ -148,9 +148,10 @@ class MemoryFileSystem : public FileSystem {
   // in turn (plain components only, matched exactly), then the last component as given.
   struct Located;
   FsOutcome Locate(std::string_view full_name, Located& located) const;
-  // The delete's fault, then the file the full name names; kFileNotFound when there is none.
-  FsOutcome LocateFileToRemove(std::string_view full_name, Located& located,
-                               std::shared_ptr<Node>& node);
+  // The operation's fault, then the entry the full name names, found as Locate finds it;
+  // kFileNotFound when there is none.
+  FsOutcome LocateFile(FsOperation operation, std::string_view full_name, Located& located,
+                       std::shared_ptr<Node>& node);
   // Removes the located node and records the delete.
   void Remove(std::string_view full_name, Located& located, const std::shared_ptr<Node>& node);
   // 0-25 for a drive that exists, any letter case; -1 for none.
