@@ -305,6 +305,27 @@ TEST(CheckAndReportHeader, AMissingNameWithABlankInsideRemovesOnlyItsOwnFile) {
   EXPECT_EQ(h.fs.Contents("C:\\NEW.NES"), Header(1, 0, 0));
 }
 
+// In a folder where no file may be made, the padded name is still the existing file, and a
+// name of its own is refused by the create, with one report and nothing before it.
+TEST(CheckAndReportHeader, AFolderWithoutWritePermissionRefusesOnlyNewNames) {
+  CartridgeHarness h;
+  h.fs.AddFile("C:\\GAME.NES", Header(1, 0, 0));
+  h.fs.SetWritable("C:\\", false);
+  CheckAndReportHeader(h.channels, h.console, "game .nes");
+  EXPECT_EQ(h.output(),
+            Report(" 1 rombanks of program rom found...\r\n 16 Kb of program rom "
+                   "available...\r\n 0  rombanks of video rom found...\r\n 0 Kb of "
+                   "video rom available...\r\n",
+                   "  * Rom has horizontal mirroring\r\n  * Rom uses mapper 0 \r\n", false));
+  CartridgeHarness refused;
+  refused.fs.SetWritable("C:\\", false);
+  EXPECT_EQ(
+      RunTimeErrorOf([&] { CheckAndReportHeader(refused.channels, refused.console, "ne w.nes"); }),
+      error::kPathFileAccessError);
+  EXPECT_EQ(refused.output(), "");
+  EXPECT_TRUE(refused.fs.creates().empty());
+}
+
 // Another program puts its own file under the missing name while the header is read: the
 // clean-up finds another file there and leaves it.
 TEST(CheckAndReportHeader, AFilePutInPlaceOfTheCreatedOneIsKept) {

@@ -439,16 +439,19 @@ TEST_P(FileSystemContract, NothingIsCreatedWhereNoEntryMayBeMade) {
   FileSystem& fs = fs_;
   const std::optional<std::string> seen = world_->AsUser([&fs] {
     std::string seen;
+    std::ostringstream out;
     for (const char* name : {"C:\\RO\\NEW.NES", "C:\\RO\\NE W.NES", "C:\\RO\\N\x82W.NES"}) {
-      std::ostringstream out;
-      PrintTo(Create(fs, name), &out);
-      seen += out.str() + " ";
+      std::ostringstream created;
+      PrintTo(Create(fs, name), &created);
+      seen += created.str() + " ";
     }
-    seen += std::to_string(marvoc::FindAll(fs, "C:\\RO\\*.*", 0).size());
-    return seen;
+    seen += std::to_string(marvoc::FindAll(fs, "C:\\RO\\*.*", 0).size()) + " ";
+    // The existing file, under padding blanks, is there to open as ever.
+    PrintTo(Create(fs, "C:\\RO\\GAME .NES"), &out);
+    return seen + out.str() + " " + marvoc::ReadWhole(fs, "C:\\RO\\GAME .NES");
   });
   ASSERT_TRUE(seen.has_value()) << "the check could not run as an unprivileged user";
-  EXPECT_EQ(*seen, "kAccessDenied kAccessDenied kAccessDenied 1");
+  EXPECT_EQ(*seen, "kAccessDenied kAccessDenied kAccessDenied 1 kFileExists nes");
 }
 
 INSTANTIATE_TEST_SUITE_P(
