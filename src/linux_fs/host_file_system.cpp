@@ -19,7 +19,6 @@
 #include "linux_fs/host_errors.h"
 #include "linux_fs/host_files.h"
 #include "linux_fs/host_identity.h"
-#include "linux_fs/mapped_reader.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc {
@@ -111,10 +110,7 @@ HostFileSystem::HostFileSystem(const EnvironmentLookup& environment, std::string
 }
 
 HostFileSystem::~HostFileSystem() {
-  for (auto& [fd, reader] : open_files_) {
-    reader.reset();
-    close(fd);
-  }
+  for (FileHandle fd : open_files_) close(fd);
 }
 
 HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
@@ -331,8 +327,7 @@ FsOutcome HostFileSystem::OpenHostEntry(Located& located, const HostEntry& entry
 }
 
 FileHandle HostFileSystem::Adopt(int fd) {
-  if (fd == last_read_handle_) last_reader_ = nullptr;
-  open_files_[fd] = std::make_unique<MappedReader>(fd);
+  open_files_.insert(fd);
   return fd;
 }
 
@@ -378,25 +373,23 @@ FsOutcome HostFileSystem::Identify(FileHandle handle, FileIdentity& identity) {
 FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                  std::span<std::uint8_t> buffer, std::size_t& got) {
   got = 0;
-  if (last_reader_ == nullptr || handle != last_read_handle_) {
-    auto found = open_files_.find(handle);
-    if (found == open_files_.end()) return FsOutcome::kAccessDenied;
-    last_read_handle_ = handle;
-    last_reader_ = found->second.get();
+  if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
+  // A short count from pread is not yet the end of the file: only a count of 0 is.
+  while (got < buffer.size()) {
+    const ssize_t count = pread(handle, buffer.data() + got, buffer.size() - got,
+                                static_cast<off_t>(offset + got));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
   }
-  return last_reader_->ReadAt(offset, buffer, got);
-}
-
-const ByteWindow* HostFileSystem::Window(FileHandle handle) {
-  auto found = open_files_.find(handle);
-  return found == open_files_.end() ? nullptr : &found->second->window();
+  return FsOutcome::kOk;
 }
 
 FsOutcome HostFileSystem::Close(FileHandle handle) {
-  auto found = open_files_.find(handle);
-  if (found == open_files_.end()) return FsOutcome::kAccessDenied;
-  if (handle == last_read_handle_) last_reader_ = nullptr;
-  open_files_.erase(found);  // unmaps before the descriptor goes
+  if (open_files_.erase(handle) == 0) return FsOutcome::kAccessDenied;
   stand_ins_.Closed(handle);
   close(handle);
   return FsOutcome::kOk;
