@@ -31,8 +31,8 @@ class StandInFiles {
   // The names kept for that directory, in byte order.
   std::vector<std::string> NamesIn(int directory_fd) const;
 
-  // Opens the file `identity` names: an empty, read-only view of nothing. Returns the handle's
-  // descriptor, or -1 with errno set.
+  // Opens the file `identity` names: an empty file in memory, which is what the stand-in holds.
+  // Returns the handle's descriptor, or -1 with errno set.
   int Open(const FileIdentity& identity);
   // The identity of a handle this object opened, if it is one.
   std::optional<FileIdentity> IdentityOf(int fd) const;

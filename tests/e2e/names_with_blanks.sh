@@ -54,18 +54,29 @@ done
 # A folder where the user may make no file: the padded name is still the existing file, and a
 # name of its own gets the refusal a storable new name gets, once. As root the runs take an
 # unprivileged user, for whom the permissions hold.
+# The program is copied beside the drive, where that user can run it whatever the checkout's
+# permissions.
 AS_USER=()
 if [ "$(id -u)" -eq 0 ]; then
   AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   chmod 0755 "$WORK"
 fi
-chmod 0555 "$C"
-ACCESS_ERROR="\r\nPath/File access error${REPORT_TAIL}"
-blank_run "read-only padded" '"game .nes"' "$ONE_BANK_REPORT" 0 "${AS_USER[@]}"
-for answer in 'new2.nes' '"ne w.nes"' 'n\202w.nes'; do
-  blank_run "read-only new $answer" "$answer" "$ACCESS_ERROR" 75 "${AS_USER[@]}"
-done
-chmod 0755 "$C"
+cp "$MARVOC" "$WORK/marvoc"
+chmod 0755 "$WORK/marvoc"
+if "${AS_USER[@]}" "$WORK/marvoc" --version >/dev/null 2>&1; then
+  OWN_MARVOC=$MARVOC
+  MARVOC=$WORK/marvoc
+  chmod 0555 "$C"
+  ACCESS_ERROR="\r\nPath/File access error${REPORT_TAIL}"
+  blank_run "read-only padded" '"game .nes"' "$ONE_BANK_REPORT" 0 "${AS_USER[@]}"
+  for answer in 'new2.nes' '"ne w.nes"' 'n\202w.nes'; do
+    blank_run "read-only new $answer" "$answer" "$ACCESS_ERROR" 75 "${AS_USER[@]}"
+  done
+  chmod 0755 "$C"
+  MARVOC=$OWN_MARVOC
+else
+  echo "skipped: the folder without write permission (no unprivileged user to run as)"
+fi
 
 # A read-only file system (a read-only bind mount of the drive in a mount namespace of the run's
 # own, where the host allows one): "Permission denied" for every new name.
