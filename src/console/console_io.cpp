@@ -73,6 +73,23 @@ void ConsoleIo::PrintText(std::string_view text, bool end_line) {
   AfterOutput();
 }
 
+std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
+                                    const PreparedLine* lines) {
+  if (output_ == nullptr || output_column_ != 1) return 0;
+  // The room's cursor in a local: the copies cannot then make the compiler fetch it anew.
+  char* room = output_->room_begin();
+  char* const room_end = output_->room_end();
+  std::size_t printed = 0;
+  for (; printed < values.size(); ++printed) {
+    const PreparedLine& line = lines[values[printed]];
+    if (!line.fast_ || room_end - room < static_cast<std::ptrdiff_t>(sizeof line.padded_)) break;
+    std::memcpy(room, line.padded_, sizeof line.padded_);
+    room += line.padded_size_;
+  }
+  if (printed != 0) output_->CommitRoom(room);
+  return printed;
+}
+
 void ConsoleIo::PrintLineElsewhere(const PreparedLine& line) {
   if (line.nothing_) return;
   if (output_ != nullptr && line.plain_ && output_column_ == 1) {

@@ -10,6 +10,7 @@
 // byte.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,10 @@ class ConsoleIo {
     }
     PrintLineElsewhere(line);
   }
+  // PrintLine(lines[v]) for the values v of `values` in turn, as far as each line is a copy
+  // into the room redirected output has at column 1: it stops before a line that would write out
+  // (a visible act) or needs more than a copy, and returns how many it printed (0 on the screen).
+  std::size_t PrintLinesOf(std::span<const std::uint8_t> values, const PreparedLine* lines);
   // The number item: sign position, digits, one blank; fit rule, then the line end if asked.
   void PrintNumber(std::int32_t number, bool end_line);
   // The characters as they are, with no fit rule.

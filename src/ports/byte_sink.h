@@ -35,6 +35,13 @@ class ByteSink {
     }
     if (size != 0) Overflow(std::string_view(padded, size));
   }
+  // For a writer that copies many short pieces in a row with a cursor of its own: the room, from
+  // where the next byte goes to its end (both null without room), and CommitRoom(end) once the
+  // pieces went in up to `end`, which must lie within the room.
+  char* room_begin() const { return room_; }
+  char* room_end() const { return room_end_; }
+  void CommitRoom(char* end) { room_ = end; }
+
   // Hands everything queued to the stream.
   virtual void Flush() = 0;
 

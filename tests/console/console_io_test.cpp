@@ -270,6 +270,75 @@ TEST(ConsoleIoPreparedLine, NothingPrintsNothing) {
   }
 }
 
+// A sink with a small buffer, so that runs of lines meet its end; counts the writes out.
+class SmallBufferSink final : public ByteSink {
+ public:
+  explicit SmallBufferSink(std::size_t capacity) : buffer_(capacity) { Reset(); }
+  void Flush() override {
+    bytes.append(buffer_.data(), static_cast<std::size_t>(room_ - buffer_.data()));
+    Reset();
+    ++writes;
+  }
+  std::string bytes;
+  int writes = 0;
+
+ private:
+  void Overflow(std::string_view more) override {
+    Flush();
+    bytes.append(more);
+  }
+  void Reset() {
+    room_ = buffer_.data();
+    room_end_ = buffer_.data() + buffer_.size();
+  }
+  std::vector<char> buffer_;
+};
+
+// Runs of lines printed from their values give the bytes the lines printed one by one give: the
+// run stops before a line that needs more than a copy and before the buffer's end, never
+// writing out itself.
+TEST(ConsoleIoPreparedLine, RunsOfLinesPrintWhatSingleLinesPrint) {
+  std::vector<ConsoleIo::PreparedLine> lines;
+  for (int v = 0; v < 256; ++v) {
+    if (v % 3 == 0) {
+      lines.push_back(ConsoleIo::PreparedLine::Nothing());
+    } else if (v == 100) {
+      lines.emplace_back("tab\there");
+    } else if (v == 200) {
+      lines.emplace_back(std::string(30, 'L'));
+    } else {
+      lines.emplace_back(
+          std::string(static_cast<std::size_t>(v % 15), static_cast<char>('a' + v % 26)));
+    }
+  }
+  std::vector<std::uint8_t> values;
+  for (int i = 0; i < 3000; ++i) values.push_back(static_cast<std::uint8_t>(i * 37 + i / 7));
+  for (const std::size_t capacity : {1, 16, 17, 40, 100, 4096}) {
+    ScreenModel screen;
+    NullDisplay display;
+    SmallBufferSink runs(capacity), singles(capacity);
+    ConsoleIo by_runs(ConsoleSetup{&screen, &display, nullptr, &runs, false});
+    ConsoleIo by_singles(ConsoleSetup{&screen, &display, nullptr, &singles, false});
+    std::size_t at = 0;
+    std::size_t in_runs = 0;
+    while (at < values.size()) {
+      const int writes = runs.writes;
+      const std::size_t run = by_runs.PrintLinesOf(std::span(values).subspan(at), lines.data());
+      EXPECT_EQ(runs.writes, writes) << capacity;
+      at += run;
+      in_runs += run;
+      if (at < values.size()) by_runs.PrintLine(lines[values[at++]]);
+    }
+    if (capacity >= 40) {
+      EXPECT_GT(in_runs, values.size() / 2) << capacity;
+    }
+    for (const std::uint8_t v : values) by_singles.PrintLine(lines[v]);
+    runs.Flush();
+    singles.Flush();
+    EXPECT_EQ(runs.bytes, singles.bytes) << capacity;
+  }
+}
+
 TEST(ConsoleIoConsole, ControlBytesInPrintedTextActOnTheScreen) {
   ConsoleFixture f(false);
   f.io.PutText("ab\ncd\rX\x01");
