@@ -75,7 +75,8 @@ void ConsoleIo::PrintText(std::string_view text, bool end_line) {
 
 std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
                                     const PreparedLine* lines) {
-  if (output_ == nullptr || output_column_ != 1) return 0;
+  if (output_ == nullptr) return PrintBottomLinesOf(values, lines);
+  if (output_column_ != 1) return 0;
   // The room's cursor in a local: the copies cannot then make the compiler fetch it anew.
   char* room = output_->room_begin();
   char* const room_end = output_->room_end();
@@ -87,6 +88,26 @@ std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
     room += line.padded_size_;
   }
   if (printed != 0) output_->CommitRoom(room);
+  return printed;
+}
+
+std::size_t ConsoleIo::PrintBottomLinesOf(std::span<const std::uint8_t> values,
+                                          const PreparedLine* lines) {
+  std::size_t printed = 0;
+  while (printed < values.size()) {
+    const PreparedLine& line = lines[values[printed]];
+    if (!line.fast_on_screen_ ||
+        !screen_->WriteBottomLine(line.glyphs_, line.length_, line.lines_)) {
+      break;
+    }
+    ++printed;
+    pending_ticks_ += static_cast<int>(line.lines_);
+    if (pending_ticks_ >= kTicksPerBatch) {
+      // The display may draw now (a visible act): the run ends with this line.
+      HandOverTicks();
+      break;
+    }
+  }
   return printed;
 }
 

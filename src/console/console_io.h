@@ -88,9 +88,10 @@ class ConsoleIo {
     }
     PrintLineElsewhere(line);
   }
-  // PrintLine(lines[v]) for the values v of `values` in turn, as far as each line is a copy
-  // into the room redirected output has at column 1: it stops before a line that would write out
-  // (a visible act) or needs more than a copy, and returns how many it printed (0 on the screen).
+  // PrintLine(lines[v]) for the values v of `values` in turn, as far as each line is a copy: into
+  // the room redirected output has at column 1, or into the bottom row of a full screen. It stops
+  // before a line that would write out or needs more than a copy, and after a line that handed
+  // the display its ticks (either may be a visible act); returns how many it printed.
   std::size_t PrintLinesOf(std::span<const std::uint8_t> values, const PreparedLine* lines);
   // The number item: sign position, digits, one blank; fit rule, then the line end if asked.
   void PrintNumber(std::int32_t number, bool end_line);
@@ -112,6 +113,7 @@ class ConsoleIo {
   KeySource& keys() { return *keys_; }
 
  private:
+  std::size_t PrintBottomLinesOf(std::span<const std::uint8_t> values, const PreparedLine* lines);
   // PrintLine where neither of its inline cases applies.
   void PrintLineElsewhere(const PreparedLine& line);
   void PrintLineWithFit(const PreparedLine& line);

@@ -71,9 +71,9 @@ void WalkPrinting(FileChannels& channels, ConsoleIo& console, const std::vector<
     const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(held.size(), bytes));
     std::size_t taken = 0;
     while (taken < run) {
-      // As many as go into the output's room with a copy each (no act), then one line alone.
+      // As many as go in with a copy each, then one line alone where the run stopped.
       taken += console.PrintLinesOf(held.subspan(taken, run - taken), line_of);
-      if (taken == run) break;
+      if (!channels.HeldAheadCurrent() || taken == run) break;
       console.PrintLine(line_of[held[taken++]]);
       if (!channels.HeldAheadCurrent()) break;
     }

@@ -294,9 +294,9 @@ class SmallBufferSink final : public ByteSink {
   std::vector<char> buffer_;
 };
 
-// Runs of lines printed from their values give the bytes the lines printed one by one give: the
-// run stops before a line that needs more than a copy and before the buffer's end, never
-// writing out itself.
+// Runs of lines printed from their values give what the lines printed one by one give, in
+// redirected output (bytes) and on the screen (rows, cursor, display ticks): a run stops before
+// a line that needs more than a copy and before the buffer's end, never writing out itself.
 TEST(ConsoleIoPreparedLine, RunsOfLinesPrintWhatSingleLinesPrint) {
   std::vector<ConsoleIo::PreparedLine> lines;
   for (int v = 0; v < 256; ++v) {
@@ -337,6 +337,27 @@ TEST(ConsoleIoPreparedLine, RunsOfLinesPrintWhatSingleLinesPrint) {
     singles.Flush();
     EXPECT_EQ(runs.bytes, singles.bytes) << capacity;
   }
+
+  // On the screen: the same rows, cursor and display ticks.
+  ConsoleFixture by_runs(false), by_singles(false);
+  std::size_t at = 0;
+  std::size_t in_runs = 0;
+  while (at < values.size()) {
+    const std::size_t run = by_runs.io.PrintLinesOf(std::span(values).subspan(at), lines.data());
+    at += run;
+    in_runs += run;
+    if (at < values.size()) by_runs.io.PrintLine(lines[values[at++]]);
+  }
+  for (const std::uint8_t v : values) by_singles.io.PrintLine(lines[v]);
+  by_runs.io.Present();
+  by_singles.io.Present();
+  EXPECT_GT(in_runs, values.size() / 2);
+  for (int r = 1; r <= ScreenModel::kRows; ++r) {
+    EXPECT_EQ(by_runs.screen.RowBytes(r), by_singles.screen.RowBytes(r)) << r;
+  }
+  EXPECT_EQ(by_runs.screen.row(), by_singles.screen.row());
+  EXPECT_EQ(by_runs.screen.column(), by_singles.screen.column());
+  EXPECT_EQ(by_runs.display.ticks, by_singles.display.ticks);
 }
 
 TEST(ConsoleIoConsole, ControlBytesInPrintedTextActOnTheScreen) {
