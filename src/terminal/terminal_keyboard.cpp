@@ -11,8 +11,7 @@
 
 namespace marvoc {
 
-TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize,
-                                   TerminalCharset charset)
+TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize, TerminalCharset charset)
     : fd_(fd), on_resize_(std::move(on_resize)), decoder_(std::move(charset)) {}
 
 Key TerminalKeyboard::ReadKey() {
@@ -43,7 +42,10 @@ Key TerminalKeyboard::ReadKey() {
 }
 
 void TerminalKeyboard::DiscardTypeAhead() {
-  ::tcflush(fd_, TCIFLUSH);
+  // In the background the flush stops the process until it is brought back (SIGTTOU), and then
+  // fails as interrupted: it is made again.
+  while (::tcflush(fd_, TCIFLUSH) != 0 && errno == EINTR) {
+  }
   decoder_.Clear();
 }
 
@@ -74,7 +76,10 @@ bool TerminalKeyboard::ReadAvailable() {
       for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i]);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    // Interrupted by job control: read in the background, the process was stopped (SIGTTIN)
+    // and the shell may have taken what the wait saw. Back to the wait, which redraws if the
+    // process was brought back, rather than a read that blocks until the next key.
+    if (n < 0 && errno == EINTR) return true;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     return false;
   }
