@@ -108,7 +108,8 @@ tmux_wait_for '^status 130$' || fail "fg: exit status not 130"
 echo "ok: stopped and brought back with fg"
 
 # Stopped, continued in the background with bg, then brought back with fg. In the background
-# the terminal is the shell's: nothing is drawn over the shell's lines. Typing at the shell
+# the terminal is the shell's: nothing is drawn over the shell's lines, not even on a size
+# change. Typing at the shell
 # stops the program as a background reader (SIGTTIN), after it has taken every earlier signal,
 # so by then a redraw from the background would show. fg redraws at once, before any key.
 tmux_clear
@@ -125,6 +126,9 @@ tmux_type "bg"
 tmux_keys Enter
 tmux_wait_for '&$' || fail "bg: the shell did not report the job as running"
 wait_state "$pid" S
+# A size change sent to the background job asks for a redraw, which must wait for the
+# foreground too.
+kill -s WINCH "$pid"
 tmux_type "echo typed-in-the-shell"
 tmux_keys Enter
 wait_state "$pid" T
