@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "file_system/dos_characters.h"
-#include "files/device_errors.h"
+#include "file_system/dos_path.h"
+#include "files/outcome_errors.h"
 #include "files/resolve_file_name.h"
 #include "runtime/run_time_error.h"
 
@@ -15,7 +17,6 @@ namespace {
 
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
-constexpr std::size_t kTextChunk = 4096;
 constexpr int kEndOfData = -1;
 constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z ends the data of a text file
 
@@ -29,31 +30,16 @@ bool IsDeviceName(std::string_view name, bool& is_pipe) {
   return std::find(kDevices.begin(), kDevices.end(), head) != kDevices.end();
 }
 
-// The error of a refused open, create or read: a sharing or lock violation is "Permission
-// denied", a drive that does not exist "Device unavailable", a device fault its device error.
-[[noreturn]] void RaiseRefusal(FsOutcome outcome, int otherwise) {
-  RaiseIfDeviceFault(outcome);
-  if (outcome == FsOutcome::kSharingViolation) RaiseRunTimeError(error::kPermissionDenied);
-  if (outcome == FsOutcome::kNoSuchDrive) RaiseRunTimeError(error::kDeviceUnavailable);
-  RaiseRunTimeError(otherwise);
-}
-
 }  // namespace
 
 struct FileChannels::Channel {
   ChannelMode mode;
   FileHandle handle;
   std::string full_name;
-  bool created_by_open = false;
-  std::uint64_t position = 0;  // Binary: the next byte to read; Input: where the chunk ends
-  const ByteWindow* window = nullptr;  // Binary: the file system's window, if it has one
-
-  // Input: the chunk read from the file and how far it has been delivered.
-  std::vector<std::uint8_t> chunk;
-  std::size_t chunk_next = 0;
-  std::size_t chunk_size = 0;
-  bool more_data = true;
-  int put_back = kEndOfData;
+  std::optional<FileIdentity> created;  // Binary: the file its open created, while it holds it
+  std::uint64_t position = 0;           // the next byte to read (Input: to deliver)
+  ReadAhead ahead;
+  bool more_data = true;  // Input: cleared for good at the end of the data
 };
 
 FileChannels::FileChannels(FileSystem& file_system) : file_system_(file_system) {}
@@ -80,45 +66,46 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
   entry->mode = mode;
   entry->full_name = resolved.full_name;
   const std::string& full_name = entry->full_name;
-
   if (mode == ChannelMode::kBinary) {
-    FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
-    if (outcome == FsOutcome::kFileNotFound) {
-      // A file that appeared since the open looked for it is opened as any existing file:
-      // only a file this open made counts as its own.
-      const FsOutcome created = file_system_.Create(full_name);
-      if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
-        RaiseRefusal(created, created == FsOutcome::kDirectoryFull ? error::kTooManyFiles
-                                                                    : error::kPathFileAccessError);
-      }
-      entry->created_by_open = created == FsOutcome::kOk;
-      outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
-    }
-    for (OpenAccess fallback : {OpenAccess::kWriteOnly, OpenAccess::kReadOnly}) {
-      if (outcome != FsOutcome::kAccessDenied && outcome != FsOutcome::kSharingViolation) break;
-      outcome = file_system_.Open(full_name, fallback, entry->handle);
-    }
-    if (outcome != FsOutcome::kOk) {
-      // A failed open leaves nothing behind: not even the file it created.
-      if (entry->created_by_open) file_system_.Delete(full_name);
-      RaiseRefusal(outcome, outcome == FsOutcome::kPathNotFound ? error::kPathNotFound
-                                                                 : error::kPathFileAccessError);
-    }
-    entry->window = file_system_.Window(entry->handle);
+    OpenBinary(*entry);
   } else {
     const FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadOnly, entry->handle);
-    if (outcome != FsOutcome::kOk) {
-      int number = error::kFileNotFound;
-      if (outcome == FsOutcome::kPathNotFound) number = error::kPathNotFound;
-      // A directory is a refusal, as it is for a binary open.
-      if (outcome == FsOutcome::kAccessDenied || outcome == FsOutcome::kIsDirectory) {
-        number = error::kPathFileAccessError;
-      }
-      RaiseRefusal(outcome, number);
-    }
-    entry->chunk.resize(kTextChunk);
+    if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kOpenInput, outcome);
   }
   channels_.emplace(channel, std::move(entry));
+}
+
+void FileChannels::OpenBinary(Channel& entry) {
+  const std::string& full_name = entry.full_name;
+  FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry.handle);
+  FileIdentity made;
+  bool made_here = false;
+  if (outcome == FsOutcome::kFileNotFound) {
+    // A file that appeared since the open looked for it is opened as any existing file: only a
+    // file this open made counts as its own.
+    const FsOutcome created = file_system_.Create(full_name, made);
+    if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
+      RaiseFailure(FileOperation::kCreate, created);
+    }
+    made_here = created == FsOutcome::kOk;
+    outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry.handle);
+  }
+  for (OpenAccess fallback : {OpenAccess::kWriteOnly, OpenAccess::kReadOnly}) {
+    if (outcome != FsOutcome::kAccessDenied && outcome != FsOutcome::kSharingViolation) break;
+    outcome = file_system_.Open(full_name, fallback, entry.handle);
+  }
+  if (outcome != FsOutcome::kOk) {
+    // A failed open leaves nothing behind: not even the file it created (and only that one).
+    if (made_here) file_system_.DeleteCreated(full_name, made);
+    RaiseFailure(FileOperation::kOpenBinary, outcome);
+  }
+  // The file opened is the one made only if no other program put another under the name in
+  // between; while the channel holds it, its identity stays its own.
+  FileIdentity opened;
+  if (made_here && file_system_.Identify(entry.handle, opened) == FsOutcome::kOk &&
+      opened == made) {
+    entry.created = made;
+  }
 }
 
 FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
@@ -129,20 +116,36 @@ FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
 }
 
 void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
-  if (channel != last_binary_number_ || last_binary_ == nullptr) {
-    // A failed lookup leaves the cache as it was: it names a channel still open (every close
-    // empties it).
-    last_binary_ = &Lookup(channel, ChannelMode::kBinary);
-    last_binary_number_ = channel;
-    last_window_ = last_binary_->window;
-    last_position_ = &last_binary_->position;
+  if (channel != hot_number_ || hot_channel_ == nullptr) {
+    // A failed lookup leaves the hot channel as it was: one still open (every close forgets it).
+    Channel& found = Lookup(channel, ChannelMode::kBinary);
+    hot_number_ = channel;
+    hot_channel_ = &found;
+    hot_ahead_ = &found.ahead;
+    hot_position_ = &found.position;
   }
-  Channel& open = *last_binary_;
+  Channel& open = *hot_channel_;
   if (buffer.empty()) return;
-  std::size_t got = 0;
-  const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
-  if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
-  got = std::min(got, buffer.size());
+  ReadAhead& ahead = open.ahead;
+  if (!ahead.Answers(open.position) ||
+      (ahead.From(open.position).size() < buffer.size() && !ahead.reaches_end())) {
+    if (buffer.size() > ReadAhead::kCapacity) {
+      // Larger than the read-ahead: straight into the caller's buffer.
+      ahead.Drop();
+      std::size_t got = 0;
+      const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
+      if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kRead, outcome);
+      got = std::min(got, buffer.size());
+      std::memset(buffer.data() + got, 0, buffer.size() - got);
+      open.position += got;
+      return;
+    }
+    const FsOutcome outcome = ahead.Fill(file_system_, open.handle, open.position);
+    if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kRead, outcome);
+  }
+  const std::span<const std::uint8_t> held = ahead.From(open.position);
+  const std::size_t got = std::min(held.size(), buffer.size());
+  std::memcpy(buffer.data(), held.data(), got);
   std::memset(buffer.data() + got, 0, buffer.size() - got);
   open.position += got;
 }
@@ -152,47 +155,34 @@ void FileChannels::ReadBinary(int channel, std::string& buffer) {
                                               buffer.size()));
 }
 
-// The next byte of an Input channel, or kEndOfData at the end of the file or at byte 26.
-static int NextTextByte(FileSystem& file_system, auto& open) {
-  if (open.put_back != kEndOfData) {
-    const int byte = open.put_back;
-    open.put_back = kEndOfData;
-    return byte;
-  }
+int FileChannels::NextTextByte(Channel& open) {
   if (!open.more_data) return kEndOfData;
-  if (open.chunk_next == open.chunk_size) {
-    std::size_t got = 0;
-    const FsOutcome outcome = file_system.ReadAt(open.handle, open.position, open.chunk, got);
-    if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
-    open.position += got;
-    open.chunk_next = 0;
-    open.chunk_size = std::min(got, open.chunk.size());
-    if (open.chunk_size == 0) {
-      open.more_data = false;
-      return kEndOfData;
-    }
+  if (!open.ahead.Answers(open.position)) {
+    const FsOutcome outcome = open.ahead.Fill(file_system_, open.handle, open.position);
+    if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kRead, outcome);
   }
-  const std::uint8_t byte = open.chunk[open.chunk_next++];
-  if (byte == kEndOfText) {
+  const std::span<const std::uint8_t> held = open.ahead.From(open.position);
+  if (held.empty() || held.front() == kEndOfText) {
     open.more_data = false;
     return kEndOfData;
   }
-  return byte;
+  ++open.position;
+  return held.front();
 }
 
 void FileChannels::ReadLine(int channel, std::string& line) {
   Channel& open = Lookup(channel, ChannelMode::kInput);
-  int byte = NextTextByte(file_system_, open);
+  int byte = NextTextByte(open);
   if (byte == kEndOfData) RaiseRunTimeError(error::kInputPastEndOfFile);
 
   constexpr int kLf = 10;
   constexpr int kCr = 13;
   std::string collected;
   bool after_lf = false;
-  for (; byte != kEndOfData; byte = NextTextByte(file_system_, open)) {
+  for (; byte != kEndOfData; byte = NextTextByte(open)) {
     if (byte == kCr && !after_lf) {
-      const int next = NextTextByte(file_system_, open);
-      if (next != kLf) open.put_back = next;
+      // The byte after a CR that is no LF starts the next line: it is delivered again.
+      if (NextTextByte(open) != kLf && open.more_data) --open.position;
       break;
     }
     if (byte == 0) {  // dropped; the byte after it no longer follows an LF
@@ -206,9 +196,15 @@ void FileChannels::ReadLine(int channel, std::string& line) {
   line = std::move(collected);
 }
 
+void FileChannels::ForgetHotChannel() {
+  hot_number_ = 0;
+  hot_channel_ = nullptr;
+  hot_ahead_ = &idle_ahead_;
+  hot_position_ = &idle_position_;
+}
+
 void FileChannels::CloseChannels(std::span<const int> channels) {
-  last_binary_ = nullptr;
-  last_window_ = nullptr;
+  ForgetHotChannel();
   if (channels.empty()) {
     for (auto& [number, channel] : channels_) file_system_.Close(channel->handle);
     channels_.clear();
@@ -219,6 +215,21 @@ void FileChannels::CloseChannels(std::span<const int> channels) {
     if (found == channels_.end()) continue;
     file_system_.Close(found->second->handle);
     channels_.erase(found);
+  }
+}
+
+void FileChannels::CloseRemovingCreatedFile(int channel) {
+  auto found = channels_.find(channel);
+  if (found == channels_.end()) return;
+  const Channel& open = *found->second;
+  // Removed while the channel still holds the file, so that no other file can take its
+  // identity meanwhile; a name that holds another file now is left alone.
+  FsOutcome removed = FsOutcome::kOk;
+  if (open.created) removed = file_system_.DeleteCreated(open.full_name, *open.created);
+  const std::array<int, 1> closing{channel};
+  CloseChannels(closing);
+  if (removed != FsOutcome::kOk && removed != FsOutcome::kFileNotFound) {
+    RaiseFailure(FileOperation::kDelete, removed);
   }
 }
 
@@ -233,24 +244,19 @@ void FileChannels::DeleteFiles(std::string_view pattern) {
   DirectoryEntry entry;
   // Mask 0: ordinary files only (read-only and archive ones included).
   FsOutcome found = file_system_.FindFirst(resolved.full_name, 0, cursor, entry);
-  if (found != FsOutcome::kOk) {
-    RaiseIfDeviceFault(found);
-    RaiseRunTimeError(error::kFileNotFound);
-  }
+  if (found != FsOutcome::kOk) RaiseFailure(FileOperation::kSearch, found);
   while (found == FsOutcome::kOk) {
     const std::string full_name = directory + entry.name;
+    // A channel's name reaches the match when it names the same entries ("GAME .NES" is
+    // GAME.NES), whatever padding blanks it was typed with.
+    const std::string match = WithEntryNames(full_name);
     for (const auto& [number, channel] : channels_) {
-      if (channel->full_name == full_name) RaiseRunTimeError(error::kFileAlreadyOpen);
+      if (WithEntryNames(channel->full_name) == match) RaiseRunTimeError(error::kFileAlreadyOpen);
     }
     const FsOutcome deleted = file_system_.Delete(full_name);
-    if (deleted != FsOutcome::kOk) {
-      RaiseIfDeviceFault(deleted);
-      const bool refused =
-          deleted == FsOutcome::kAccessDenied || deleted == FsOutcome::kSharingViolation;
-      RaiseRunTimeError(refused ? error::kPathFileAccessError : error::kFileNotFound);
-    }
+    if (deleted != FsOutcome::kOk) RaiseFailure(FileOperation::kDelete, deleted);
     found = file_system_.FindNext(cursor, entry);
-    RaiseIfDeviceFault(found);
+    if (IsDeviceFault(found)) RaiseFailure(FileOperation::kSearch, found);
   }
 }
 
@@ -258,7 +264,7 @@ bool FileChannels::IsOpen(int channel) const { return channels_.contains(channel
 
 bool FileChannels::CreatedByOpen(int channel) const {
   auto found = channels_.find(channel);
-  return found != channels_.end() && found->second->created_by_open;
+  return found != channels_.end() && found->second->created.has_value();
 }
 
 std::uint64_t FileChannels::Position(int channel) const {
