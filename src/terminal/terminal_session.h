@@ -46,8 +46,8 @@ void RestoreTerminalSession();
 // session is active.
 bool TerminalIsHeld();
 
-// How many times so far the terminal has changed size (SIGWINCH) or been given back after a
-// stop (SIGCONT): each calls for the screen to be drawn again in full.
+// How many times so far the terminal has changed size (SIGWINCH) or been given back by a
+// continue in the foreground (SIGCONT): each calls for the screen to be drawn again in full.
 std::uint64_t TerminalResizeCount();
 // A descriptor that becomes readable after each of those, so that a wait for a key can wake
 // up and redraw; -1 if there is none. ClearTerminalResizeWake() empties it.
