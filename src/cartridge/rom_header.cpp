@@ -47,7 +47,7 @@ RomHeader CheckOpenHeader(FileChannels& channels, ConsoleIo& console, std::strin
       MarkStatement();
       channels.DeleteFiles(file_name);
     }
-    EndProgram(kExitRefused);
+    EndNoSuchFile();
   }
 
   // A short file has zero bytes in place of the missing magic bytes, so it fails here too.

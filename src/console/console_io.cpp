@@ -37,7 +37,8 @@ ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
       display_(setup.display),
       keys_(setup.keys),
       output_(setup.redirected_output),
-      input_is_console_(setup.input_is_console) {}
+      input_is_console_(setup.input_is_console),
+      terminal_echoes_answers_(setup.terminal_echoes_answers) {}
 
 void ConsoleIo::ClearScreen() {
   // Redirected output gets nothing; the screen (where answers are echoed) is cleared all the same.
@@ -94,6 +95,11 @@ int ConsoleIo::CurrentColumn() const {
 
 void ConsoleIo::Present() {
   display_->Present(*screen_);
+  if (output_ != nullptr) output_->Flush();
+}
+
+void ConsoleIo::PresentAtEnd() {
+  display_->PresentAtEnd(*screen_);
   if (output_ != nullptr) output_->Flush();
 }
 

@@ -4,6 +4,7 @@
 
 #include "file_system/dos_characters.h"
 #include "files/device_errors.h"
+#include "runtime/error_subject.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
@@ -142,9 +143,12 @@ std::string DrivePrefix(FileSystem& file_system, std::string_view& name) {
 }  // namespace
 
 ResolvedName ResolveFileName(FileSystem& file_system, std::string_view name) {
+  const std::string_view given = name;
   NameBuilder builder(DrivePrefix(file_system, name));
   for (char c : name) builder.Add(UpperCaseAscii(c));
-  return builder.Finish();
+  ResolvedName resolved = builder.Finish();
+  NoteResolvedName(given, resolved.full_name);
+  return resolved;
 }
 
 }  // namespace marvoc

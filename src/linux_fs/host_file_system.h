@@ -68,6 +68,8 @@ class HostFileSystem : public FileSystem {
   FsOutcome Close(FileHandle handle) override;
   // Removes a regular file only; read-only files are refused, hidden ones are not found.
   FsOutcome Delete(std::string_view full_name) override;
+  // The host names of the entries on the way (host_path.cpp).
+  FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
 
  private:
   struct Drive {

@@ -32,6 +32,8 @@ class World {
                        bool read_only = false) = 0;
   virtual void AddDirectory(std::string_view path) = 0;
   virtual bool Exists(std::string_view path) = 0;
+  // The host directory that HostPath gives for a drive's root.
+  virtual std::string HostRoot(char letter) = 0;
 };
 
 class HostWorld final : public World {
@@ -50,6 +52,9 @@ class HostWorld final : public World {
   }
   void AddDirectory(std::string_view path) override { tree_.MakeDirectory(HostPath(path)); }
   bool Exists(std::string_view path) override { return tree_.Exists(HostPath(path)); }
+  std::string HostRoot(char letter) override {
+    return tree_.Path(std::string(1, static_cast<char>(letter - 'A' + 'a')));
+  }
 
  private:
   // "C:\ROMS\GAME.NES" is c/ROMS/GAME.NES in the tree.
@@ -73,6 +78,9 @@ class MemoryWorld final : public World {
   }
   void AddDirectory(std::string_view path) override { fs_.AddDirectory(path); }
   bool Exists(std::string_view path) override { return fs_.Exists(path); }
+  std::string HostRoot(char letter) override {
+    return std::string("/drive-") + static_cast<char>(letter - 'A' + 'a');
+  }
 
  private:
   MemoryFileSystem fs_;
@@ -160,6 +168,37 @@ TEST_P(FileSystemContract, EachDriveKeepsItsOwnCurrentDirectory) {
   world_->AddFile("D:\\SUB\\GAME.NES", "g");
   EXPECT_EQ(ReadWhole("D:GAME.NES"), "g");
   EXPECT_EQ(Names("D:*.*"), (std::vector<std::string>{".", "..", "GAME.NES"}));
+}
+
+// The host path a full name stands for, for messages: existing entries as found, the rest as
+// given, and the outcome saying which component is missing.
+TEST_P(FileSystemContract, HostPathNamesWhatAFullNameStandsFor) {
+  world_->AddFile("C:\\ROMS\\GAME.NES", "g");
+  world_->AddFile("D:\\OPCODES.RES", "o");
+  ASSERT_EQ(fs_.SetCurrentDirectory("C:\\ROMS"), FsOutcome::kOk);
+  const std::string c = world_->HostRoot('C');
+  struct Case {
+    const char* full_name;
+    FsOutcome outcome;
+    std::string host_path;
+  };
+  const Case cases[] = {
+      {"C:\\ROMS\\GAME.NES", FsOutcome::kOk, c + "/ROMS/GAME.NES"},
+      {"C:GAME.NES", FsOutcome::kOk, c + "/ROMS/GAME.NES"},  // from the current directory
+      {"C:\\ROMS", FsOutcome::kOk, c + "/ROMS"},
+      {"C:\\", FsOutcome::kOk, c},
+      {"C:\\ROMS\\NEW.NES", FsOutcome::kFileNotFound, c + "/ROMS/NEW.NES"},
+      {"C:\\ROMS\\*.NES", FsOutcome::kFileNotFound, c + "/ROMS/*.NES"},
+      {"C:\\HOME\\U\\ROMS", FsOutcome::kPathNotFound, c + "/HOME/U/ROMS"},
+      {"C:\\ROMS\\GAME.NES\\X", FsOutcome::kPathNotFound, c + "/ROMS/GAME.NES/X"},
+      {"D:\\OPCODES.RES", FsOutcome::kOk, world_->HostRoot('D') + "/OPCODES.RES"},
+      {"E:\\GAME.NES", FsOutcome::kNoSuchDrive, ""},
+  };
+  for (const Case& test : cases) {
+    std::string host_path = "stale";
+    EXPECT_EQ(fs_.HostPath(test.full_name, host_path), test.outcome) << test.full_name;
+    EXPECT_EQ(host_path, test.host_path) << test.full_name;
+  }
 }
 
 TEST_P(FileSystemContract, AFullNameIsWalkedOneEntryAtATime) {

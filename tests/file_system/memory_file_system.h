@@ -71,6 +71,8 @@ class MemoryFileSystem : public FileSystem {
   void SetFreeSpace(char letter, FreeSpace space);
   // The most handles open at once; further opens give kTooManyHandles.
   void SetHandleLimit(std::size_t limit) { handle_limit_ = limit; }
+  // The host directory a drive's root stands for in HostPath ("/drive-c" unless set).
+  void SetHostRoot(char letter, std::string root);
   // Whether non-root directories list their "." and ".." entries (they do by default).
   void set_dot_entries(bool listed) { dot_entries_ = listed; }
 
@@ -113,6 +115,8 @@ class MemoryFileSystem : public FileSystem {
                    std::size_t& got) override;
   FsOutcome Close(FileHandle handle) override;
   FsOutcome Delete(std::string_view full_name) override;
+  // The drive's host root, then the components as stored ("/drive-c/ROMS/GAME.NES").
+  FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
 
  private:
   struct Node;
@@ -151,6 +155,7 @@ class MemoryFileSystem : public FileSystem {
   FileHandle next_handle_ = 5;
   std::size_t handle_limit_ = 64;
   bool dot_entries_ = true;
+  std::map<char, std::string> host_roots_;
   std::map<FsOperation, std::deque<FsOutcome>> next_faults_;
   std::map<std::pair<FsOperation, std::string>, FsOutcome> path_faults_;
   std::vector<std::string> creates_;
