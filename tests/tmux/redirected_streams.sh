@@ -85,7 +85,7 @@ grep -q $'\e\[31mred-text' <<<"$before" || fail "both redirected: capture holds 
 pane_tty=$(tmux_cmd display-message -p '#{pane_tty}')
 mkfifo "$TMUX_WORK/answers.fifo"
 exec 3<>"$TMUX_WORK/answers.fifo"
-MARVOC_TAIL="<'$TMUX_WORK/answers.fifo' >'$TMUX_WORK/out'" \
+MARVOC_TAIL="<'$TMUX_WORK/answers.fifo' >'$TMUX_WORK/out' 2>'$TMUX_WORK/err'" \
   tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
 tmux_wait_key_wait
 # The modes as the script saw them just before it started the program.
@@ -101,6 +101,8 @@ tmux_wait_for '^\$$' || fail "both redirected: no prompt after the run"
 # Below it: the command line and the next prompt, nothing drawn by the program.
 [ "$(tmux_cmd capture-pane -p -S $((prompt_row - 1)) | grep -c .)" -eq 2 ] ||
   fail "both redirected: something written below the command"
+grep -q '^marvoc: error 76 (Path not found): ' "$TMUX_WORK/err" ||
+  fail "both redirected: no diagnostic line on standard error"
 grep -q $'^? nosuch\r$' "$TMUX_WORK/out" || fail "both redirected: no answer line in the file"
 echo "ok: both streams redirected"
 echo "redirected streams on the terminal: ok"
