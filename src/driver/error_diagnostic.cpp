@@ -79,10 +79,10 @@ std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
     if (host_path.empty()) {
       return text + "which is not mapped (MARVOC_DRIVE_" + letter + "=FOLDER maps it)";
     }
-    return text + "whose folder " + PrintableText(host_path) + " (MARVOC_DRIVE_" + letter +
+    return text + "whose folder " + PrintableHostPath(host_path) + " (MARVOC_DRIVE_" + letter +
            ") is no directory";
   }
-  std::string text = shown_name + " is " + PrintableText(host_path);
+  std::string text = shown_name + " is " + PrintableHostPath(host_path);
   switch (outcome) {
     case FsOutcome::kFileNotFound:
       return text + (names_directory ? " (no such directory)" : " (no such file)");
@@ -133,13 +133,15 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
   } else if (full_name.empty()) {
     // Resolution itself failed, as it does on a drive that does not exist.
     full_name = DriveRootOf(subject.name);
-    line += ": " + (full_name.empty() ? name : WhereItIs(file_system, name, full_name, names_directory, outcome));
+    line += ": ";
+    line += full_name.empty() ? name + (names_directory ? " is no DOS path" : " is no DOS name")
+                              : WhereItIs(file_system, name, full_name, names_directory, outcome);
   } else if (subject.role == SubjectRole::kListing) {
     // The pattern's directory is what was searched.
     const std::string directory = full_name.substr(0, full_name.rfind('\\') + 1);
     std::string host_path;
     file_system.HostPath(directory, host_path);
-    line += ": nothing in " + PrintableText(directory) + " (" + PrintableText(host_path) +
+    line += ": nothing in " + PrintableText(directory) + " (" + PrintableHostPath(host_path) +
             ") matches " + name + "; the listing needs at least one .nes file there";
   } else {
     line += ": " + WhereItIs(file_system, name, full_name, names_directory, outcome);
