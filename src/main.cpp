@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   HostConsole host;
   ScreenModel screen;
   ConsoleIo console(ConsoleSetup{&screen, &host.display(), &host.keys(), host.redirected_output(),
-                                 host.input_is_console(), host.terminal_echoes_answers()});
+                                 host.input_is_console(), host.terminal_echoes_answers(),
+                                 host.output_is_terminal()});
   HostFileSystem file_system;
   FileChannels channels(file_system);
   RomDriver driver(console, file_system, channels);

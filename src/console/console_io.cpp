@@ -38,7 +38,8 @@ ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
       keys_(setup.keys),
       output_(setup.redirected_output),
       input_is_console_(setup.input_is_console),
-      terminal_echoes_answers_(setup.terminal_echoes_answers) {}
+      terminal_echoes_answers_(setup.terminal_echoes_answers),
+      output_is_terminal_(setup.output_is_terminal) {}
 
 void ConsoleIo::ClearScreen() {
   // Redirected output gets nothing; the screen (where answers are echoed) is cleared all the same.
@@ -100,7 +101,9 @@ void ConsoleIo::Present() {
 
 void ConsoleIo::PresentAtEnd() {
   display_->PresentAtEnd(*screen_);
-  if (output_ != nullptr) output_->Flush();
+  if (output_ == nullptr) return;
+  if (output_is_terminal_ && output_column_ > 1) LineEndOnly();
+  output_->Flush();
 }
 
 void ConsoleIo::FitItem(std::size_t length) {

@@ -30,6 +30,9 @@ struct ConsoleSetup {
   // The keyboard is a terminal in line mode that shows each answer as it is typed, line end
   // included (TERM=dumb): redirected output then gets no copy of the answer.
   bool terminal_echoes_answers = false;
+  // Redirected output is a terminal all the same (TERM=dumb): the end finishes a line it left
+  // open, so that the shell's prompt starts on a line of its own.
+  bool output_is_terminal = false;
 };
 
 class ConsoleIo {
@@ -115,6 +118,7 @@ class ConsoleIo {
   ByteSink* output_;
   bool input_is_console_;
   bool terminal_echoes_answers_;
+  bool output_is_terminal_;
   std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
 };
 

@@ -48,8 +48,8 @@ HostConsole::HostConsole() {
   const bool dumb = TerminalIsDumb();
   const bool output_is_console = !dumb && ::isatty(STDOUT_FILENO) == 1;
   input_is_console_ = !dumb && ::isatty(STDIN_FILENO) == 1;
-  terminal_echoes_answers_ =
-      dumb && ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+  output_is_terminal_ = dumb && ::isatty(STDOUT_FILENO) == 1;
+  terminal_echoes_answers_ = output_is_terminal_ && ::isatty(STDIN_FILENO) == 1;
   const bool colours = !IsSet("NO_COLOR");
 
   int display_fd = -1;

@@ -38,12 +38,15 @@ class HostConsole {
   ByteSink* redirected_output() { return redirected_.get(); }
   bool input_is_console() const { return input_is_console_; }
   bool terminal_echoes_answers() const { return terminal_echoes_answers_; }
+  // Standard output is a terminal taken as a byte stream (TERM=dumb).
+  bool output_is_terminal() const { return output_is_terminal_; }
   // Puts the terminal back (modes, cursor shown, colours reset) and flushes output.
   void Restore();
 
  private:
   bool input_is_console_ = false;
   bool terminal_echoes_answers_ = false;
+  bool output_is_terminal_ = false;
   int own_tty_fd_ = -1;
   std::unique_ptr<ByteSink> redirected_;
   std::unique_ptr<FdTerminalPort> port_;
