@@ -17,8 +17,11 @@ bool LooksLikeHostPath(std::string_view answer) {
 }
 
 // The text for a shell command line: as it is when it holds only characters a shell takes
-// literally (and a leading ~, which it should expand), else in single quotes.
+// literally (and a leading ~, which it should expand), else in single quotes after a leading
+// "~/".
 std::string ShellWord(std::string_view text) {
+  // The shell expands a leading "~/" only outside quotes.
+  if (text.size() > 2 && text.substr(0, 2) == "~/") return "~/" + ShellWord(text.substr(2));
   bool plain = !text.empty();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

@@ -39,7 +39,7 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
       {76, SubjectRole::kFileAnswer, "~/my roms/zelda.nes", "C:\\ROMS\\~\\MY ROMS\\ZELDA.NES",
        "marvoc: error 76 (Path not found): ~/my roms/zelda.nes is /roms/ROMS/~/MY ROMS/ZELDA.NES "
        "(no such directory); answers are DOS names on marvoc's drives: to use the host folder "
-       "~/my roms, run MARVOC_DRIVE_C='~/my roms' marvoc and answer zelda.nes"},
+       "~/my roms, run MARVOC_DRIVE_C=~/'my roms' marvoc and answer zelda.nes"},
       // Resolution fails on a drive that does not exist: the drive alone is named.
       {68, SubjectRole::kFileAnswer, "d:game.nes", "",
        "marvoc: error 68 (Device unavailable): d:game.nes is on drive D:, which is not mapped "
