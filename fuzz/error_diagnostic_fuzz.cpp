@@ -17,17 +17,18 @@
 namespace marvoc::fuzz {
 namespace {
 
-constexpr SubjectRole kRoles[] = {SubjectRole::kNone,       SubjectRole::kDirectoryAnswer,
-                                  SubjectRole::kListing,    SubjectRole::kFileAnswer,
+constexpr SubjectRole kRoles[] = {SubjectRole::kNone,         SubjectRole::kDirectoryAnswer,
+                                  SubjectRole::kListing,      SubjectRole::kFileAnswer,
                                   SubjectRole::kResourceFile, SubjectRole::kQuestion};
 constexpr int kNumbers[] = {0, 5, 7, 52, 53, 57, 62, 64, 68, 70, 75, 76, 255};
 
 // Valid UTF-8 from `at`: the length of its character, 0 if there is none.
 std::size_t Utf8Length(const std::string& text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5                               ? 4
-                                                                                         : 0;
+  const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
   if (length == 0 || at + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;

@@ -3,10 +3,10 @@
 // dialogue; every end comes back here with the exit status, and the diagnostic line of an
 // error goes to standard error.
 
-#include "console/console_io.h"
 #include <cstdio>
 #include <string_view>
 
+#include "console/console_io.h"
 #include "driver/command_line.h"
 #include "driver/error_diagnostic.h"
 #include "driver/program_runner.h"

@@ -26,8 +26,8 @@ std::string ShellWord(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool literal = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || std::string_view("/._-+,:@%").find(c) !=
-                                                       std::string_view::npos;
+                         (c >= '0' && c <= '9') ||
+                         std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
     if (!literal && !(c == '~' && i == 0)) plain = false;
   }
   if (plain) return std::string(text);
@@ -53,8 +53,7 @@ std::string HostPathHint(const ErrorSubject& subject) {
     then = "answer " + Shown(file);
   }
   return "; answers are DOS names on marvoc's drives: to use the host folder " + Shown(folder) +
-         ", run MARVOC_DRIVE_C=" + PrintableText(ShellWord(folder), true) + " marvoc and " +
-         then;
+         ", run MARVOC_DRIVE_C=" + PrintableText(ShellWord(folder), true) + " marvoc and " + then;
 }
 
 // The full name that a directory answer stands for (the directory change takes the answer as
@@ -154,12 +153,11 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
       line += " (an empty file)";
     }
   }
-  const bool answer = subject.role == SubjectRole::kDirectoryAnswer ||
-                      subject.role == SubjectRole::kFileAnswer;
+  const bool answer =
+      subject.role == SubjectRole::kDirectoryAnswer || subject.role == SubjectRole::kFileAnswer;
   if (answer && LooksLikeHostPath(subject.name)) {
     line += HostPathHint(subject);
-  } else if (subject.role == SubjectRole::kResourceFile &&
-             error_number == error::kFileNotFound) {
+  } else if (subject.role == SubjectRole::kResourceFile && error_number == error::kFileNotFound) {
     line += "; a copy is in " + PrintableText(data_dir);
   }
   return line + "\n";

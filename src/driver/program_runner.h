@@ -13,8 +13,8 @@
 //     that on a terminal it comes below the screen.
 // Run() returns the exit status: 0 after a complete run, 1 after a refusal, the error's number
 // after a run-time error, 130 after the break, kExitWriteError when standard output refused a
-// write (whatever the end was: the caller could not see it). Any other exception is a fault in the program:
-// Run() runs the end steps and puts the platform back, then lets it go on (std::terminate
+// write (whatever the end was: the caller could not see it). Any other exception is a fault in the
+// program: Run() runs the end steps and puts the platform back, then lets it go on (std::terminate
 // reports it).
 
 #include <functional>
@@ -46,7 +46,8 @@ class ProgramRunner {
   // Composes the diagnostic line (error_diagnostic.h) for a run-time error's number, or
   // kNoSuchFileDiagnostic, and what it worked on; `write` takes the lines for standard error.
   // Without them no diagnostic is written.
-  using DiagnosticComposer = std::function<std::string(int error_number, const ErrorSubject& subject)>;
+  using DiagnosticComposer =
+      std::function<std::string(int error_number, const ErrorSubject& subject)>;
   void SetDiagnostics(DiagnosticComposer diagnose, std::function<void(std::string_view)> write);
 
   int Run(const std::function<void()>& body);

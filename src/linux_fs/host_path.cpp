@@ -17,8 +17,8 @@ void AppendComponent(std::string& path, std::string_view component) {
 }
 
 // The components from `first` on, as given, after the path found so far.
-void AppendRest(std::string& path, const std::vector<std::string>& directories,
-                std::size_t first, const std::string& last) {
+void AppendRest(std::string& path, const std::vector<std::string>& directories, std::size_t first,
+                const std::string& last) {
   for (std::size_t i = first; i < directories.size(); ++i) AppendComponent(path, directories[i]);
   if (!last.empty()) AppendComponent(path, last);
 }

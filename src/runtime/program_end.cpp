@@ -4,7 +4,9 @@ namespace marvoc {
 
 void EndProgram(int exit_status) { throw ProgramEnd{EndKind::kNormal, exit_status}; }
 
-void EndNoSuchFile() { throw ProgramEnd{EndKind::kNoSuchFile, kExitRefused, CurrentErrorSubject()}; }
+void EndNoSuchFile() {
+  throw ProgramEnd{EndKind::kNoSuchFile, kExitRefused, CurrentErrorSubject()};
+}
 
 void BreakProgram() { throw ProgramEnd{EndKind::kBreak, kExitBreak}; }
 

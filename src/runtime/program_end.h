@@ -8,15 +8,15 @@
 namespace marvoc {
 
 enum class EndKind {
-  kNormal,         // the run finished, or a cartridge refusal ended it: nothing more is printed
-  kNoSuchFile,     // the same after "No such file my friend :)", which a diagnostic line follows
-  kBreak,          // Ctrl-C or Ctrl-Break at a question: "*Break*" and the closing prompt
-  kOutputFailed,   // standard output refused a write for good: nothing more can be shown there
+  kNormal,        // the run finished, or a cartridge refusal ended it: nothing more is printed
+  kNoSuchFile,    // the same after "No such file my friend :)", which a diagnostic line follows
+  kBreak,         // Ctrl-C or Ctrl-Break at a question: "*Break*" and the closing prompt
+  kOutputFailed,  // standard output refused a write for good: nothing more can be shown there
 };
 
 struct ProgramEnd {
   EndKind kind;
-  int exit_status;        // what the process returns to the host
+  int exit_status;         // what the process returns to the host
   ErrorSubject subject{};  // kNoSuchFile: the file answer
   int system_error = 0;    // kOutputFailed: the host's error number for the refused write
 };

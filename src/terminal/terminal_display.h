@@ -33,8 +33,7 @@ class TerminalDisplay final : public Display {
   // ...and draws when at least this long has passed since the last frame.
   static constexpr std::int64_t kFrameIntervalNanos = 1'000'000'000 / 30;
 
-  explicit TerminalDisplay(TerminalPort& port,
-                           TerminalCharset charset = TerminalCharset::Utf8(),
+  explicit TerminalDisplay(TerminalPort& port, TerminalCharset charset = TerminalCharset::Utf8(),
                            bool colours = true);
 
   void Present(const ScreenModel& screen) override;

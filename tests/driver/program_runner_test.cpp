@@ -207,11 +207,17 @@ TEST(ProgramRunner, DiagnosticLineAfterThePlatformIsBack) {
     const char* line;  // nullptr: none
   };
   const Case cases[] = {
-      {"error", [] { ErrorSubjectScope s(SubjectRole::kResourceFile, "C:OPCODES.RES");
-                     RaiseRunTimeError(53); },
+      {"error",
+       [] {
+         ErrorSubjectScope s(SubjectRole::kResourceFile, "C:OPCODES.RES");
+         RaiseRunTimeError(53);
+       },
        53, "53 C:OPCODES.RES\n"},
-      {"no such file", [] { ErrorSubjectScope s(SubjectRole::kFileAnswer, "GAME.NES");
-                            EndNoSuchFile(); },
+      {"no such file",
+       [] {
+         ErrorSubjectScope s(SubjectRole::kFileAnswer, "GAME.NES");
+         EndNoSuchFile();
+       },
        1, "0 GAME.NES\n"},
       {"not a NES rom", [] { EndProgram(1); }, 1, nullptr},
       {"complete run", [] { EndProgram(0); }, 0, nullptr},

@@ -69,9 +69,9 @@ TEST(TerminalCharset, EightBitSetsWriteTheirOwnCharacterOrAStandIn) {
       {"ISO-8859-1", 0xFF, 0xA0},  // the no-break space
       {"ISO-8859-1", 0x98, 'y'},   // ÿ is 0xFF there, which some 8-bit terminals swallow
       {"ISO-8859-15", 0x98, 'y'},
-      {"ISO-8859-1", 1, 'o'},      // ☺
-      {"ISO-8859-1", 26, '>'},     // →
-      {"ISO-8859-1", 127, '^'},    // ⌂
+      {"ISO-8859-1", 1, 'o'},    // ☺
+      {"ISO-8859-1", 26, '>'},   // →
+      {"ISO-8859-1", 127, '^'},  // ⌂
       {"ISO-8859-1", 0, ' '},
       {"ISO-8859-1", 0xC9, '+'},  // ╔
       {"ISO-8859-1", 0xCD, '-'},  // ═
