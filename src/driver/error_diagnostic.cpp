@@ -143,8 +143,13 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
     const std::string directory = full_name.substr(0, full_name.rfind('\\') + 1);
     std::string host_path;
     file_system.HostPath(directory, host_path);
-    line += ": nothing in " + PrintableText(directory) + " (" + PrintableHostPath(host_path) +
-            ") matches " + name + "; the listing needs at least one .nes file there";
+    const std::string where = PrintableText(directory) + " (" + PrintableHostPath(host_path) + ")";
+    if (error_number == error::kFileNotFound) {
+      line += ": nothing in " + where + " matches " + name +
+              "; the listing needs at least one .nes file there";
+    } else {
+      line += ": listing " + name + " in " + where;
+    }
   } else {
     line += ": " + WhereItIs(file_system, name, full_name, names_directory, outcome);
     // No byte could be read: the name is missing (the open made it and took it away again), or

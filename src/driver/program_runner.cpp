@@ -97,6 +97,7 @@ int ProgramRunner::Run(const std::function<void()>& body) {
     error_code_ = error::kOutOfMemory;
     exit_status = error::kOutOfMemory;
     WriteReport(error::kOutOfMemory, CurrentFaultAddress());
+    Diagnose(error::kOutOfMemory, CurrentErrorSubject());
   } catch (...) {
     // No end of the program's own but a fault in it: the channels are closed and the terminal
     // put back, then the exception goes on and ends the process as it would have.

@@ -50,6 +50,8 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
       {53, SubjectRole::kListing, "*.nes", "C:\\ROMS\\*.NES",
        "marvoc: error 53 (File not found): nothing in C:\\ROMS\\ (/roms/ROMS) matches *.nes; "
        "the listing needs at least one .nes file there"},
+      {57, SubjectRole::kListing, "*.nes", "C:\\ROMS\\*.NES",
+       "marvoc: error 57 (Device I/O error): listing *.nes in C:\\ROMS\\ (/roms/ROMS)"},
       {64, SubjectRole::kFileAnswer, "a*.nes", "C:\\ROMS\\A*.NES",
        "marvoc: error 64 (Bad file name): a*.nes is no DOS file name (8 characters, a dot and 3 "
        "more; no * or ?)"},

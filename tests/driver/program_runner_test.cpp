@@ -219,6 +219,7 @@ TEST(ProgramRunner, DiagnosticLineAfterThePlatformIsBack) {
          EndNoSuchFile();
        },
        1, "0 GAME.NES\n"},
+      {"out of memory", [] { throw std::bad_alloc(); }, 7, "7 \n"},
       {"not a NES rom", [] { EndProgram(1); }, 1, nullptr},
       {"complete run", [] { EndProgram(0); }, 0, nullptr},
       {"break", [] { BreakProgram(); }, 130, nullptr},
