@@ -1,6 +1,7 @@
 #include "driver/error_diagnostic.h"
 
 #include "driver/printable_text.h"
+#include "file_system/dos_characters.h"
 #include "files/resolve_file_name.h"
 #include "runtime/run_time_error.h"
 
@@ -98,7 +99,7 @@ std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
 // The drive a name names with a leading "X:", as the full name of its root; empty without one.
 std::string DriveRootOf(std::string_view name) {
   if (name.size() < 2 || name[1] != ':') return {};
-  return std::string(1, name[0] >= 'a' && name[0] <= 'z' ? char(name[0] - 32) : name[0]) + ":\\";
+  return std::string(1, UpperCaseAscii(name[0])) + ":\\";
 }
 
 std::string Prefix(int error_number) {
@@ -143,7 +144,7 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
     const std::string directory = full_name.substr(0, full_name.rfind('\\') + 1);
     std::string host_path;
     file_system.HostPath(directory, host_path);
-    const std::string where = PrintableText(directory) + " (" + PrintableHostPath(host_path) + ")";
+    const std::string where = Shown(directory) + " (" + PrintableHostPath(host_path) + ")";
     if (error_number == error::kFileNotFound) {
       line += ": nothing in " + where + " matches " + name +
               "; the listing needs at least one .nes file there";
