@@ -33,13 +33,13 @@ ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
 }
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
-    : screen_(setup.screen),
+    : terminal_echoes_answers_(setup.terminal_echoes_answers),
+      output_is_terminal_(setup.output_is_terminal),
+      screen_(setup.screen),
       display_(setup.display),
       keys_(setup.keys),
       output_(setup.redirected_output),
-      input_is_console_(setup.input_is_console),
-      terminal_echoes_answers_(setup.terminal_echoes_answers),
-      output_is_terminal_(setup.output_is_terminal) {}
+      input_is_console_(setup.input_is_console) {}
 
 void ConsoleIo::ClearScreen() {
   // Redirected output gets nothing; the screen (where answers are echoed) is cleared all the same.

@@ -112,13 +112,13 @@ class ConsoleIo {
   std::string ReadAnswerLine();
   void EndAnswerLine(std::string_view line);
 
+  bool terminal_echoes_answers_;
+  bool output_is_terminal_;
   ScreenModel* screen_;
   Display* display_;
   KeySource* keys_;
   ByteSink* output_;
   bool input_is_console_;
-  bool terminal_echoes_answers_;
-  bool output_is_terminal_;
   std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
 };
 

@@ -36,12 +36,12 @@ class TerminalDisplay final : public Display {
   explicit TerminalDisplay(TerminalPort& port, TerminalCharset charset = TerminalCharset::Utf8(),
                            bool colours = true);
 
-  void Present(const ScreenModel& screen) override;
-  void Tick(const ScreenModel& screen) override;
   // The last frame, then the cursor to column 1 of the row below the lowest row that holds
   // anything but blanks or that the cursor has written on; below the terminal's last row, the
   // terminal scrolls by one so that the cursor is on a line of its own.
   void PresentAtEnd(const ScreenModel& screen) override;
+  void Present(const ScreenModel& screen) override;
+  void Tick(const ScreenModel& screen) override;
 
   // Draws the last frame again in full if the terminal changed size since it was drawn (the
   // keyboard calls this when a size change arrives while the program waits for a key).

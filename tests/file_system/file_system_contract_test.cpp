@@ -28,12 +28,12 @@ class World {
  public:
   virtual ~World() = default;
   virtual FileSystem& fs() = 0;
+  // The host directory that HostPath gives for a drive's root.
+  virtual std::string HostRoot(char letter) = 0;
   virtual void AddFile(std::string_view path, std::string_view contents = {},
                        bool read_only = false) = 0;
   virtual void AddDirectory(std::string_view path) = 0;
   virtual bool Exists(std::string_view path) = 0;
-  // The host directory that HostPath gives for a drive's root.
-  virtual std::string HostRoot(char letter) = 0;
 };
 
 class HostWorld final : public World {
@@ -46,15 +46,15 @@ class HostWorld final : public World {
         tree_.root());
   }
   FileSystem& fs() override { return *fs_; }
+  std::string HostRoot(char letter) override {
+    return tree_.Path(std::string(1, static_cast<char>(letter - 'A' + 'a')));
+  }
   void AddFile(std::string_view path, std::string_view contents, bool read_only) override {
     tree_.Write(HostPath(path), std::string(contents));
     if (read_only) chmod(tree_.Path(HostPath(path)).c_str(), 0444);
   }
   void AddDirectory(std::string_view path) override { tree_.MakeDirectory(HostPath(path)); }
   bool Exists(std::string_view path) override { return tree_.Exists(HostPath(path)); }
-  std::string HostRoot(char letter) override {
-    return tree_.Path(std::string(1, static_cast<char>(letter - 'A' + 'a')));
-  }
 
  private:
   // "C:\ROMS\GAME.NES" is c/ROMS/GAME.NES in the tree.
@@ -72,15 +72,15 @@ class MemoryWorld final : public World {
  public:
   MemoryWorld() { fs_.AddDrive('D'); }
   FileSystem& fs() override { return fs_; }
+  std::string HostRoot(char letter) override {
+    return std::string("/drive-") + static_cast<char>(letter - 'A' + 'a');
+  }
   void AddFile(std::string_view path, std::string_view contents, bool read_only) override {
     // The host shows every ordinary file with the archive bit.
     fs_.AddFile(path, contents, attribute::kArchive | (read_only ? attribute::kReadOnly : 0));
   }
   void AddDirectory(std::string_view path) override { fs_.AddDirectory(path); }
   bool Exists(std::string_view path) override { return fs_.Exists(path); }
-  std::string HostRoot(char letter) override {
-    return std::string("/drive-") + static_cast<char>(letter - 'A' + 'a');
-  }
 
  private:
   MemoryFileSystem fs_;

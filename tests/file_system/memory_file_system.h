@@ -109,14 +109,14 @@ class MemoryFileSystem : public FileSystem {
                       DirectoryEntry& entry) override;
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
+  // The drive's host root, then the components as stored ("/drive-c/ROMS/GAME.NES").
+  FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
   FsOutcome Create(std::string_view full_name) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FsOutcome Close(FileHandle handle) override;
   FsOutcome Delete(std::string_view full_name) override;
-  // The drive's host root, then the components as stored ("/drive-c/ROMS/GAME.NES").
-  FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
 
  private:
   struct Node;
@@ -150,12 +150,12 @@ class MemoryFileSystem : public FileSystem {
   std::string KeyOf(std::string_view text) const;
 
   std::array<std::unique_ptr<Drive>, 26> drives_;
+  std::map<char, std::string> host_roots_;  // HostPath's roots, by drive letter
   int current_drive_ = 2;
   std::map<FileHandle, Handle> handles_;
   FileHandle next_handle_ = 5;
   std::size_t handle_limit_ = 64;
   bool dot_entries_ = true;
-  std::map<char, std::string> host_roots_;
   std::map<FsOperation, std::deque<FsOutcome>> next_faults_;
   std::map<std::pair<FsOperation, std::string>, FsOutcome> path_faults_;
   std::vector<std::string> creates_;
