@@ -4,7 +4,6 @@
 
 #include "file_system/dos_characters.h"
 #include "files/device_errors.h"
-#include "runtime/error_subject.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
