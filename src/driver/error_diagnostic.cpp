@@ -76,8 +76,10 @@ std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
                       const std::string& full_name, bool names_directory, FsOutcome& outcome) {
   std::string host_path;
   outcome = file_system.HostPath(full_name, host_path);
-  const char letter = full_name[0];
+  const char letter = UpperCaseAscii(full_name[0]);
   if (outcome == FsOutcome::kNoSuchDrive) {
+    // Name resolution takes any byte before the colon for the drive.
+    if (letter < 'A' || letter > 'Z') return shown_name + " is on no drive (they are A: to Z:)";
     std::string text = shown_name + " is on drive " + letter + ":, ";
     if (host_path.empty()) {
       return text + "which is not mapped (MARVOC_DRIVE_" + letter + "=FOLDER maps it)";

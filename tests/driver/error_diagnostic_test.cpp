@@ -47,6 +47,10 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
       {76, SubjectRole::kDirectoryAnswer, "E:\\ROMS", "",
        "marvoc: error 76 (Path not found): E:\\ROMS is on drive E:, which is not mapped "
        "(MARVOC_DRIVE_E=FOLDER maps it)"},
+      // Resolution takes any byte before a colon for the drive letter.
+      {68, SubjectRole::kFileAnswer, "\x01:game.nes", "",
+       "marvoc: error 68 (Device unavailable): \\x01:game.nes is on no drive (they are A: to "
+       "Z:)"},
       {53, SubjectRole::kListing, "*.nes", "C:\\ROMS\\*.NES",
        "marvoc: error 53 (File not found): nothing in C:\\ROMS\\ (/roms/ROMS) matches *.nes; "
        "the listing needs at least one .nes file there"},
