@@ -2,9 +2,9 @@
 //
 // The input chooses the error number, the subject's role, whether the full name is known (as
 // name resolution gives it) and the answer's bytes. Properties: the result is exactly one line
-// that starts with "marvoc: " and ends with its newline; it holds no control byte, no DEL and
-// no byte from 0x80 up that is not part of valid UTF-8 (nothing a terminal would act on, not a
-// code page 437 byte sent raw); the answer shows in it escaped where it had such bytes.
+// that starts with "marvoc: " and ends with its newline; it holds no control byte, no DEL, no
+// C1 control in UTF-8 and no byte from 0x80 up that is not part of valid UTF-8 (nothing a
+// terminal would act on, not a code page 437 byte sent raw).
 
 #include <string>
 
@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t length = fuzz::Utf8Length(line, i);
     FUZZ_CHECK(length != 0, "byte %02X at %zu is no UTF-8", byte, i);
+    FUZZ_CHECK(byte != 0xC2 || static_cast<unsigned char>(line[i + 1]) >= 0xA0,
+               "a C1 control at %zu", i);
     i += length;
   }
   return 0;

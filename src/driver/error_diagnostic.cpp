@@ -161,8 +161,10 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
       line += " (an empty file)";
     }
   }
+  // A file answer needs a folder in it for the hint: "~bob" alone is no path to a file.
   const bool answer =
-      subject.role == SubjectRole::kDirectoryAnswer || subject.role == SubjectRole::kFileAnswer;
+      subject.role == SubjectRole::kDirectoryAnswer ||
+      (subject.role == SubjectRole::kFileAnswer && subject.name.find('/') != std::string::npos);
   if (answer && LooksLikeHostPath(subject.name)) {
     line += HostPathHint(subject);
   } else if (subject.role == SubjectRole::kResourceFile && error_number == error::kFileNotFound) {

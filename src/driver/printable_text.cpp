@@ -22,7 +22,8 @@ std::string PrintableText(std::string_view text, bool escape_high_bytes) {
 
 namespace {
 
-bool IsValidUtf8(std::string_view text) {
+// Valid UTF-8 without C1 controls: text a UTF-8 terminal shows as characters.
+bool IsShownAsUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -35,6 +36,8 @@ bool IsValidUtf8(std::string_view text) {
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
     }
+    // U+0080-U+009F are the C1 controls, which some terminals act on in UTF-8 too.
+    if (lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
     i += length;
   }
   return true;
@@ -43,7 +46,7 @@ bool IsValidUtf8(std::string_view text) {
 }  // namespace
 
 std::string PrintableHostPath(std::string_view path) {
-  return PrintableText(path, !IsValidUtf8(path));
+  return PrintableText(path, !IsShownAsUtf8(path));
 }
 
 }  // namespace marvoc

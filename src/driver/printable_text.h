@@ -11,8 +11,9 @@ namespace marvoc {
 
 std::string PrintableText(std::string_view text, bool escape_high_bytes = false);
 
-// A host path: its bytes from 0x80 up are kept when the whole is valid UTF-8 (as host names
-// mostly are) and escaped otherwise (a DOS name's code page 437 bytes, a name in another set).
+// A host path: its bytes from 0x80 up are kept when the whole is valid UTF-8 without C1
+// controls (as host names mostly are) and escaped otherwise (a DOS name's code page 437 bytes,
+// a name in another set).
 std::string PrintableHostPath(std::string_view path);
 
 }  // namespace marvoc

@@ -47,6 +47,8 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
       {76, SubjectRole::kDirectoryAnswer, "E:\\ROMS", "",
        "marvoc: error 76 (Path not found): E:\\ROMS is on drive E:, which is not mapped "
        "(MARVOC_DRIVE_E=FOLDER maps it)"},
+      {76, SubjectRole::kFileAnswer, "~bob", "C:\\ROMS\\~BOB",
+       "marvoc: error 76 (Path not found): ~bob is /roms/ROMS/~BOB (no such file)"},
       // Resolution takes any byte before a colon for the drive letter.
       {68, SubjectRole::kFileAnswer, "\x01:game.nes", "",
        "marvoc: error 68 (Device unavailable): \\x01:game.nes is on no drive (they are A: to "
@@ -84,6 +86,31 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
     EXPECT_EQ(ErrorDiagnosticLine(fs, c.number, subject, "/usr/share/marvoc"),
               std::string(c.line) + "\n")
         << c.name;
+  }
+}
+
+// A host path is kept as it is when a UTF-8 terminal shows it as characters, and escaped as a
+// whole when it is not UTF-8 or holds a C1 control (U+009B would start a control sequence).
+TEST(ErrorDiagnostic, HostPathsEscapedUnlessPlainUtf8) {
+  struct Case {
+    const char* root;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/home/j\xC3\xBCrgen", "/home/j\xC3\xBCrgen"},
+      {"/home/j\xFCrgen", "/home/j\\xFCrgen"},
+      {"/home/\xC2\x9B"
+       "2J",
+       "/home/\\xC2\\x9B2J"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.SetHostRoot('C', c.root);
+    const ErrorSubject subject{SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES"};
+    EXPECT_EQ(ErrorDiagnosticLine(fs, 53, subject, "/usr/share/marvoc"),
+              std::string("marvoc: error 53 (File not found): C:OPCODES.RES is ") + c.shown +
+                  "/OPCODES.RES (no such file); a copy is in /usr/share/marvoc\n")
+        << c.root;
   }
 }
 
