@@ -23,8 +23,9 @@
 // a continue. A stop or a continue restarts no call it interrupts, so a read of the keyboard
 // that job control interrupted returns (EINTR) to its wait, which then redraws.
 //
-// RestoreTerminalSession puts the saved modes back, resets the colours, shows the cursor and
-// reinstalls the signal actions found at start. It may be called any number of times.
+// RestoreTerminalSession puts the saved modes back, resets the colours (unless the screen sent
+// none), shows the cursor and reinstalls the signal actions found at start. It may be called
+// any number of times.
 //
 // The state is process-wide (the handlers reach it), so there is one session per process.
 
@@ -35,6 +36,7 @@ namespace marvoc {
 struct TerminalSessionSetup {
   int keyboard_fd = -1;  // a terminal read as the keyboard, or -1
   int display_fd = -1;   // a terminal the screen is drawn on, or -1
+  bool colours = true;   // false: the screen sent no colours, so none are reset (NO_COLOR)
 };
 
 void BeginTerminalSession(const TerminalSessionSetup& setup);
