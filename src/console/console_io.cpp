@@ -54,7 +54,9 @@ ConsoleIo::PreparedLine::PreparedLine(NothingTag)
 ConsoleIo::PreparedLine ConsoleIo::PreparedLine::Nothing() { return PreparedLine(NothingTag{}); }
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
-    : screen_(setup.screen),
+    : terminal_echoes_answers_(setup.terminal_echoes_answers),
+      output_is_terminal_(setup.output_is_terminal),
+      screen_(setup.screen),
       display_(setup.display),
       keys_(setup.keys),
       output_(setup.redirected_output),
@@ -176,6 +178,13 @@ void ConsoleIo::Present() {
   if (pending_ticks_ != 0) HandOverTicks();
   display_->Present(*screen_);
   if (output_ != nullptr) output_->Flush();
+}
+
+void ConsoleIo::PresentAtEnd() {
+  display_->PresentAtEnd(*screen_);
+  if (output_ == nullptr) return;
+  if (output_is_terminal_ && output_column_ > 1) LineEndOnly();
+  output_->Flush();
 }
 
 void ConsoleIo::FitItem(std::size_t length) {
