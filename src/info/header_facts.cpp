@@ -45,8 +45,8 @@ HeaderFacts ByteSixFacts(const HeaderBytes& b) {
   if ((b[6] & ines::kFourScreenBit) != 0) {
     facts.mirroring = Mirroring::kFourScreen;
   } else {
-    facts.mirroring = (b[6] & ines::kVerticalMirroringBit) != 0 ? Mirroring::kVertical
-                                                                  : Mirroring::kHorizontal;
+    facts.mirroring =
+        (b[6] & ines::kVerticalMirroringBit) != 0 ? Mirroring::kVertical : Mirroring::kHorizontal;
   }
   facts.prg_rom_size = b[4] * ines::kProgramBankSize;
   facts.chr_rom_size = b[5] * ines::kVideoBankSize;
@@ -172,9 +172,8 @@ std::string_view TimingName(int timing) {
 
 std::string_view VsPpuName(int vs_ppu) {
   static constexpr std::string_view kNames[] = {
-      "RP2C03B",     "RP2C03G",     "RP2C04-0001", "RP2C04-0002", "RP2C04-0003",
-      "RP2C04-0004", "RC2C03B",     "RC2C03C",     "RC2C05-01",   "RC2C05-02",
-      "RC2C05-03",   "RC2C05-04",   "RC2C05-05",
+      "RP2C03B", "RP2C03G",   "RP2C04-0001", "RP2C04-0002", "RP2C04-0003", "RP2C04-0004", "RC2C03B",
+      "RC2C03C", "RC2C05-01", "RC2C05-02",   "RC2C05-03",   "RC2C05-04",   "RC2C05-05",
   };
   return NameOf(kNames, vs_ppu);
 }

@@ -35,8 +35,8 @@ struct HeaderFacts {
   Mirroring mirroring = Mirroring::kHorizontal;
   bool battery = false;
   bool trainer = false;
-  std::optional<int> console_type;           // ines, nes2: 0 NES, 1 Vs., 2 PlayChoice-10, 3
-  std::optional<int> extended_console_type;  // nes2 with console type 3: byte 13's low half
+  std::optional<int> console_type;              // ines, nes2: 0 NES, 1 Vs., 2 PlayChoice-10, 3
+  std::optional<int> extended_console_type;     // nes2 with console type 3: byte 13's low half
   std::optional<std::uint64_t> prg_ram_size;    // nes2: work RAM
   std::optional<std::uint64_t> prg_nvram_size;  // nes2: save RAM
   std::optional<int> timing;                    // nes2: 0-3

@@ -131,8 +131,8 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   progress.Erase();
   if (output.failed()) {
     if (output.error() != EPIPE) {
-      const std::string line =
-          std::string("marvoc: cannot write to standard output: ") + std::strerror(output.error()) + "\n";
+      const std::string line = std::string("marvoc: cannot write to standard output: ") +
+                               std::strerror(output.error()) + "\n";
       WriteAll(STDERR_FILENO, line);
     }
     return kStatusNotAllImages;

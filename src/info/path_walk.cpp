@@ -79,11 +79,11 @@ PathWalk::~PathWalk() = default;
 std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
                                         const std::string& name) {
   // Below a PATH a directory is opened by name from its parent, never through a link.
-  const int fd = parent_fd < 0
-                     ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                     : ::openat(parent_fd, name.c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(errno)};
+  const int fd = parent_fd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                               : ::openat(parent_fd, name.c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(errno)};
   auto directory = std::make_unique<Directory>();
   directory->path = path;
   directory->fd = fd;
@@ -95,15 +95,20 @@ std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
     if (list_fd >= 0) ::close(list_fd);
     return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
   }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;  // readdir tells its end from a failure only by errno
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (const std::optional<EntryKind> kind = Classify(fd, *entry)) {
       directory->entries.push_back(Entry{std::string(name), *kind});
     }
   }
-  const int error = errno;
   ::closedir(listing);
   if (error != 0) {
     return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};

@@ -79,7 +79,8 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
   ssize_t got = ReadFull(file.get(), buffer);
   if (got < 0) return FailedErrno(std::move(report), errno);
   if (static_cast<std::size_t>(got) < ines::kHeaderSize) {
-    return Failed(std::move(report), std::to_string(got) + " bytes, shorter than the 16-byte header");
+    return Failed(std::move(report),
+                  std::to_string(got) + " bytes, shorter than the 16-byte header");
   }
   HeaderBytes header;
   std::memcpy(header.data(), buffer.data(), header.size());
@@ -100,7 +101,8 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
     if (got < 0) return FailedErrno(std::move(report), errno);
   }
   // The facts were decoded for the size the file had when it was opened.
-  if (total != report.file_size) return Failed(std::move(report), "the file changed while it was read");
+  if (total != report.file_size)
+    return Failed(std::move(report), "the file changed while it was read");
   report.digests = hasher.Finish();
   return report;
 }

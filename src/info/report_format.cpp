@@ -1,8 +1,7 @@
 #include "info/report_format.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace marvoc::info {
@@ -41,8 +40,8 @@ std::string ByteText(const std::uint8_t* bytes, std::size_t count) {
 // A fact with a value that the report shows as a name, a number, or both.
 struct Field {
   std::string_view key;
-  Json value;         // null when the format does not carry the fact
-  std::string text;   // the text output's value (empty: the JSON value's own text)
+  Json value;        // null when the format does not carry the fact
+  std::string text;  // the text output's value (empty: the JSON value's own text)
 };
 
 std::string NumberAndName(int value, std::string_view name) {
@@ -83,10 +82,12 @@ std::vector<Field> ImageFields(const ImageReport& report) {
   fields.push_back({"mapper", f.mapper, ""});
   fields.push_back({"submapper", Optional(f.submapper), ""});
   fields.push_back({"naive_mapper", Optional(f.naive_mapper), ""});
-  fields.push_back({"prg_rom_size", f.prg_rom_size,
-                    std::to_string(f.prg_rom_size) + (f.prg_rom_exponent ? " (exponent form)" : "")});
-  fields.push_back({"chr_rom_size", f.chr_rom_size,
-                    std::to_string(f.chr_rom_size) + (f.chr_rom_exponent ? " (exponent form)" : "")});
+  fields.push_back(
+      {"prg_rom_size", f.prg_rom_size,
+       std::to_string(f.prg_rom_size) + (f.prg_rom_exponent ? " (exponent form)" : "")});
+  fields.push_back(
+      {"chr_rom_size", f.chr_rom_size,
+       std::to_string(f.chr_rom_size) + (f.chr_rom_exponent ? " (exponent form)" : "")});
   fields.push_back({"chr_ram_size", f.chr_ram_size, ""});
   fields.push_back({"chr_nvram_size", Optional(f.chr_nvram_size), ""});
   fields.push_back({"prg_ram_size", Optional(f.prg_ram_size), ""});
@@ -98,8 +99,7 @@ std::vector<Field> ImageFields(const ImageReport& report) {
   fields.push_back({"extended_console_type", Optional(f.extended_console_type),
                     OptionalNumberAndName(f.extended_console_type, ExtendedConsoleTypeName)});
   fields.push_back({"timing", OptionalName(f.timing, TimingName), ""});
-  fields.push_back(
-      {"vs_ppu", Optional(f.vs_ppu), OptionalNumberAndName(f.vs_ppu, VsPpuName)});
+  fields.push_back({"vs_ppu", Optional(f.vs_ppu), OptionalNumberAndName(f.vs_ppu, VsPpuName)});
   fields.push_back({"vs_hardware", Optional(f.vs_hardware),
                     OptionalNumberAndName(f.vs_hardware, VsHardwareName)});
   fields.push_back({"misc_roms", Optional(f.misc_roms), ""});
@@ -204,7 +204,8 @@ std::string JsonLine(const ImageReport& report) {
   if (!report.ok()) {
     object["error"] = report.error;
   } else {
-    for (Field& field : ImageFields(report)) object[std::string(field.key)] = std::move(field.value);
+    for (Field& field : ImageFields(report))
+      object[std::string(field.key)] = std::move(field.value);
   }
   // Replacement keeps an invalid path printable; "path_hex" carries its exact bytes.
   return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
