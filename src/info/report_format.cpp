@@ -40,8 +40,9 @@ std::string ByteText(const std::uint8_t* bytes, std::size_t count) {
 // A fact with a value that the report shows as a name, a number, or both.
 struct Field {
   std::string_view key;
-  Json value;        // null when the format does not carry the fact
-  std::string text;  // the text output's value (empty: the JSON value's own text)
+  Json value;           // null when the format does not carry the fact
+  std::string text;     // the text output's value (empty: the JSON value's own text)
+  bool in_text = true;  // false for what the text shows within another line
 };
 
 std::string NumberAndName(int value, std::string_view name) {
@@ -85,9 +86,11 @@ std::vector<Field> ImageFields(const ImageReport& report) {
   fields.push_back(
       {"prg_rom_size", f.prg_rom_size,
        std::to_string(f.prg_rom_size) + (f.prg_rom_exponent ? " (exponent form)" : "")});
+  fields.push_back({"prg_rom_exponent", f.prg_rom_exponent, "", false});
   fields.push_back(
       {"chr_rom_size", f.chr_rom_size,
        std::to_string(f.chr_rom_size) + (f.chr_rom_exponent ? " (exponent form)" : "")});
+  fields.push_back({"chr_rom_exponent", f.chr_rom_exponent, "", false});
   fields.push_back({"chr_ram_size", f.chr_ram_size, ""});
   fields.push_back({"chr_nvram_size", Optional(f.chr_nvram_size), ""});
   fields.push_back({"prg_ram_size", Optional(f.prg_ram_size), ""});
@@ -184,7 +187,7 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string TextBlock(const ImageReport& report) {
   std::string block = "path: " + PrintablePath(report.path) + "\n";
   for (const Field& field : ImageFields(report)) {
-    if (field.value.is_null()) continue;
+    if (field.value.is_null() || !field.in_text) continue;
     block += field.key;
     block += ": ";
     block += field.text.empty() ? TextOf(field.value) : field.text;
