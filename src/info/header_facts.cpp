@@ -22,8 +22,8 @@ std::uint64_t Nes2RomSize(std::uint8_t low, std::uint8_t high_nibble, std::uint6
   if (!exponent_form) return ((std::uint64_t{high_nibble} << 8) | low) * unit;
   const int exponent = low >> 2;
   const std::uint64_t multiplier = 2u * (low & 0x03u) + 1;
-  // 7 x 2^60 still fits; beyond that the size fits no file.
-  if (exponent > 60) return kSaturated;
+  // A size past 64 bits fits no file: it saturates.
+  if (multiplier > (kSaturated >> exponent)) return kSaturated;
   return multiplier << exponent;
 }
 

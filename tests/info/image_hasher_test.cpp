@@ -1,7 +1,6 @@
 #include "info/image_hasher.h"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,7 +19,9 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 Digest Whole(std::string_view bytes) {
   Digest digest;
   digest.crc32 = static_cast<std::uint32_t>(crc32_z(0, Bytes(bytes).data(), bytes.size()));
-  SHA1(Bytes(bytes).data(), bytes.size(), digest.sha1.data());
+  Sha1Context sha1;
+  sha1.Update(Bytes(bytes));
+  digest.sha1 = sha1.Finish();
   return digest;
 }
 
@@ -50,8 +51,9 @@ TEST(ImageHasher, KnownAnswers) {
   ImageHasher sha_check(SectionBounds{.rom_start = 16, .prg_size = 0, .chr_size = 0});
   sha_check.Feed(Bytes("0123456789abcdefabc"));
   const Sha1Value abc = sha_check.Finish().rom.sha1;
-  EXPECT_EQ(abc[0], 0xA9);
-  EXPECT_EQ(abc[19], 0x9D);
+  const Sha1Value expected = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+                              0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+  EXPECT_EQ(abc, expected);
 }
 
 struct LayoutCase {
