@@ -1,5 +1,6 @@
 #include "info/info_command.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,17 @@ InfoRequest ParseWords(std::span<const char* const> words) {
   }
   if (request.paths.empty()) request.usage_error = "--info needs at least one PATH";
   return request;
+}
+
+// The cores this process may run on (taskset, a container's CPU set), not all the machine's.
+unsigned UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  const unsigned all = std::thread::hardware_concurrency();
+  return all == 0 ? 1 : all;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -120,9 +132,8 @@ int RunInfoCommand(std::span<const char* const> arguments) {
     return output.Add(block);
   };
 
-  const unsigned cores = std::thread::hardware_concurrency();
   ScanSettings settings;
-  settings.threads = cores == 0 ? 1 : cores;
+  settings.threads = UsableCores();
   settings.window = 4 * static_cast<std::size_t>(settings.threads);
   settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
 

@@ -78,10 +78,11 @@ PathWalk::~PathWalk() = default;
 
 std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
                                         const std::string& name) {
-  // Below a PATH a directory is opened by name from its parent, never through a link.
-  const int fd = parent_fd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                               : ::openat(parent_fd, name.c_str(),
-                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // Below a PATH a directory is opened by name from its parent, never through a link. Non-
+  // blocking: a FIFO put in a directory's place meanwhile is refused, never waited on.
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  const int fd = parent_fd < 0 ? ::open(path.c_str(), kFlags)
+                               : ::openat(parent_fd, name.c_str(), kFlags | O_NOFOLLOW);
   if (fd < 0)
     return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(errno)};
   auto directory = std::make_unique<Directory>();
