@@ -1,5 +1,6 @@
 #include "info/parallel_scan.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -108,48 +109,73 @@ void Work(ScanState& state, std::size_t buffer_size) {
 bool RunParallelScan(PathWalk& walk, const ScanSettings& settings,
                      const std::function<bool(ImageReport&)>& deliver) {
   const std::size_t window = settings.window < 1 ? 1 : settings.window;
+  const std::size_t look_ahead = std::max(settings.look_ahead, window);
   const unsigned max_workers = settings.threads < 1 ? 1 : settings.threads;
   ScanState state(window);
   std::vector<std::thread> workers;
-  std::deque<std::string> in_flight;  // the paths walked and not yet delivered, oldest first
-  std::size_t walked = 0;
+  std::deque<WalkItem> ahead;         // walked, not yet handed to a worker
+  std::deque<std::string> in_flight;  // handed over and not yet delivered, oldest first
+  std::size_t posted = 0;
   std::size_t delivered = 0;
   bool walk_ended = false;
   bool stopped = false;
+  bool progress_due = false;
+
+  const auto post = [&](WalkItem item) {
+    in_flight.push_back(item.path);
+    if (!item.error.empty()) {
+      ImageReport failed;
+      failed.path = std::move(item.path);
+      failed.error = std::move(item.error);
+      state.Complete(posted, std::move(failed));
+    } else {
+      if (workers.size() < max_workers && state.WorkersSaturated(workers.size())) {
+        workers.emplace_back(Work, std::ref(state), settings.buffer_size);
+      }
+      state.Post(Job{posted, std::move(item.path)});
+    }
+    ++posted;
+  };
+  const auto show_progress = [&] {
+    if (settings.progress && !in_flight.empty()) {
+      settings.progress(ScanProgress{delivered, posted + ahead.size(), in_flight.front()});
+    }
+  };
 
   while (!stopped) {
-    while (!walk_ended && walked - delivered < window) {
+    // The walk runs ahead of the workers (a few entries a turn, so that they start at once),
+    // which makes "found" the collection's size for all but the largest ones.
+    for (int step = 0; step < 64 && !walk_ended && ahead.size() < look_ahead; ++step) {
       std::optional<WalkItem> item = walk.Next();
-      if (!item) {
-        walk_ended = true;
-        break;
-      }
-      in_flight.push_back(item->path);
-      if (!item->error.empty()) {
-        ImageReport failed;
-        failed.path = item->path;
-        failed.error = std::move(item->error);
-        state.Complete(walked, std::move(failed));
+      if (item) {
+        ahead.push_back(std::move(*item));
       } else {
-        if (workers.size() < max_workers && state.WorkersSaturated(workers.size())) {
-          workers.emplace_back(Work, std::ref(state), settings.buffer_size);
-        }
-        state.Post(Job{walked, std::move(item->path)});
+        walk_ended = true;
       }
-      ++walked;
     }
-    if (delivered == walked) break;
-    std::optional<ImageReport> report = state.Await(delivered, std::chrono::milliseconds(100));
+    while (!ahead.empty() && posted - delivered < window) {
+      post(std::move(ahead.front()));
+      ahead.pop_front();
+    }
+    if (progress_due) {
+      show_progress();
+      progress_due = false;
+    }
+    if (delivered == posted) {
+      if (walk_ended && ahead.empty()) break;
+      continue;
+    }
+    const bool walk_waits = walk_ended || ahead.size() >= look_ahead;
+    std::optional<ImageReport> report =
+        state.Await(delivered, std::chrono::milliseconds(walk_waits ? 100 : 0));
     if (!report) {
-      if (settings.progress) settings.progress(ScanProgress{delivered, walked, in_flight.front()});
+      if (walk_waits) show_progress();
       continue;
     }
     stopped = !deliver(*report);
     in_flight.pop_front();
     ++delivered;
-    if (settings.progress && !in_flight.empty()) {
-      settings.progress(ScanProgress{delivered, walked, in_flight.front()});
-    }
+    progress_due = true;  // shown once the next files are handed over
   }
   state.Close();
   for (std::thread& worker : workers) worker.join();

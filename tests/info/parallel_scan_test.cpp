@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,20 +39,39 @@ TEST(ParallelScan, ReportsComeInWalkOrderWhateverFinishesFirst) {
   }
   ASSERT_EQ(expected.size(), 120u);
   for (const std::size_t window : {1ul, 3ul, 64ul}) {
-    SCOPED_TRACE(window);
-    PathWalk walk({tree.root()});
-    std::vector<std::string> delivered;
-    int broken = 0;
-    const bool finished = RunParallelScan(
-        walk, ScanSettings{.threads = 6, .window = window, .buffer_size = 4096, .progress = {}},
-        [&](ImageReport& report) {
-          delivered.push_back(report.path);
-          if (!report.ok()) ++broken;
-          return true;
-        });
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(delivered, expected);
-    EXPECT_EQ(broken, 12);
+    for (const std::size_t look_ahead : {1ul, 1000ul}) {
+      SCOPED_TRACE(std::to_string(window) + " in flight, " + std::to_string(look_ahead) + " ahead");
+      PathWalk walk({tree.root()});
+      std::vector<std::string> delivered;
+      int broken = 0;
+      std::size_t most_found = 0;
+      std::size_t last_done = 0;
+      const ScanSettings settings{
+          .threads = 6,
+          .window = window,
+          .look_ahead = look_ahead,
+          .buffer_size = 4096,
+          .progress =
+              [&](const ScanProgress& progress) {
+                EXPECT_GE(progress.done, last_done);
+                EXPECT_LE(progress.done, progress.found);
+                last_done = progress.done;
+                most_found = std::max(most_found, progress.found);
+              },
+      };
+      const bool finished = RunParallelScan(walk, settings, [&](ImageReport& report) {
+        delivered.push_back(report.path);
+        if (!report.ok()) ++broken;
+        return true;
+      });
+      EXPECT_TRUE(finished);
+      EXPECT_EQ(delivered, expected);
+      EXPECT_EQ(broken, 12);
+      // Walked ahead of the workers, the count found reaches the collection's size.
+      if (look_ahead > expected.size()) {
+        EXPECT_EQ(most_found, expected.size());
+      }
+    }
   }
 }
 
@@ -61,7 +81,8 @@ TEST(ParallelScan, StopsWhenDeliveryFails) {
   PathWalk walk({tree.root()});
   int delivered = 0;
   const bool finished = RunParallelScan(
-      walk, ScanSettings{.threads = 4, .window = 8, .buffer_size = 4096, .progress = {}},
+      walk,
+      ScanSettings{.threads = 4, .window = 8, .look_ahead = 8, .buffer_size = 4096, .progress = {}},
       [&](ImageReport&) { return ++delivered < 5; });
   EXPECT_FALSE(finished);
   EXPECT_EQ(delivered, 5);
