@@ -67,13 +67,15 @@ peak_file = os.path.join(work, "peak")
 
 def run(command):
     if gnu_time:
-        command = [gnu_time, "-f", "%M", "-o", peak_file] + command
+        command = [gnu_time, "-f", "%M %U %S", "-o", peak_file] + command
     start = time.perf_counter()
     with open(os.path.join(work, "out"), "wb") as out:
         subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, cwd=work)
     seconds = time.perf_counter() - start
-    peak = float(open(peak_file).read().split()[-1]) / 1024.0 if gnu_time else float("nan")
-    return seconds, peak
+    if gnu_time:
+        peak_kb, user, system = open(peak_file).read().split()[-3:]
+        return seconds, float(peak_kb) / 1024.0, float(user) + float(system)
+    return seconds, float("nan"), float("nan")
 
 commands = {
     "marvoc --info": [marvoc, "--info", roms],
@@ -81,17 +83,20 @@ commands = {
     "rhash --crc32 --sha1 -r": ["rhash", "--crc32", "--sha1", "-r", roms],
     "sha1sum": ["xargs", "-0", "-a", os.path.join(work, "list"), "sha1sum"],
 }
-best = {name: (float("inf"), 0.0) for name in commands}
+best = {name: (float("inf"), 0.0, float("inf")) for name in commands}
 for name, command in commands.items():
     run(command)  # the page cache warm for every program alike
 for _ in range(runs):
     for name, command in commands.items():
-        seconds, peak = run(command)
-        best[name] = (min(best[name][0], seconds), max(best[name][1], peak))
+        seconds, peak, cpu = run(command)
+        best[name] = (min(best[name][0], seconds), max(best[name][1], peak), min(best[name][2], cpu))
 rhash = best["rhash --crc32 --sha1 -r"][0]
-for name, (seconds, peak) in best.items():
-    print("%-26s %8.1f ms  %6.2f x rhash  peak %6.1f MB" % (name, seconds * 1e3, seconds / rhash, peak))
-marvoc_seconds, marvoc_peak = best["marvoc --info"]
+# CPU time (user and system, all threads) shows the work done, which a loaded machine's wall
+# time hides.
+for name, (seconds, peak, cpu) in best.items():
+    print("%-26s %8.1f ms  %5.2f x rhash  CPU %7.1f ms  peak %6.1f MB" %
+          (name, seconds * 1e3, seconds / rhash, cpu * 1e3, peak))
+marvoc_seconds, marvoc_peak, _ = best["marvoc --info"]
 print("goal <= 1.0 x rhash: %s; peak memory < 32 MB: %s" %
       ("met" if marvoc_seconds <= rhash else "MISSED", "met" if marvoc_peak < 32 else "MISSED"))
 PY
