@@ -1,15 +1,17 @@
 #pragma once
 // Where the parts of an iNES cartridge image lie: the 16-byte header with its magic, the
 // optional 512-byte trainer after it, then the program ROM and the video ROM, counted in banks
-// of 16 KB and 8 KB by the header's bytes 4 and 5. Facts of the file format only: the dialogue's
-// check and the --info report both read images laid out this way.
+// of 16 KB and 8 KB by the header's bytes 4 and 5. Facts of the file format only, beside the
+// header's size and bytes in header_fields.h: what the --info report reads beyond the fields
+// the dialogue reports.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "cartridge/header_fields.h"
+
 namespace marvoc::ines {
 
-inline constexpr std::size_t kHeaderSize = 16;
 inline constexpr std::uint8_t kMagic[4] = {'N', 'E', 'S', 0x1A};
 inline constexpr std::size_t kTrainerSize = 512;
 inline constexpr std::uint64_t kProgramBankSize = 16384;

@@ -31,7 +31,7 @@ std::uint64_t Nes2RomSize(std::uint8_t low, std::uint8_t high_nibble, std::uint6
 std::uint64_t Nes2RamSize(int shift) { return shift == 0 ? 0 : std::uint64_t{64} << shift; }
 
 std::uint64_t DeclaredSize(bool trainer, std::uint64_t prg, std::uint64_t chr) {
-  std::uint64_t size = ines::kHeaderSize + (trainer ? ines::kTrainerSize : 0);
+  std::uint64_t size = kHeaderSize + (trainer ? ines::kTrainerSize : 0);
   return SaturatingAdd(SaturatingAdd(size, prg), chr);
 }
 

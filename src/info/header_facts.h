@@ -13,12 +13,14 @@
 #include <optional>
 #include <string_view>
 
+#include "cartridge/header_fields.h"
+
 namespace marvoc::info {
 
 enum class HeaderFormat { kNes2, kInes, kArchaic };
 enum class Mirroring { kHorizontal, kVertical, kFourScreen };
 
-using HeaderBytes = std::array<std::uint8_t, 16>;
+using HeaderBytes = marvoc::HeaderBytes;  // the 16 bytes, as the dialogue's check reads them
 
 struct HeaderFacts {
   HeaderBytes bytes{};

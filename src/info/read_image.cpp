@@ -78,7 +78,7 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
 
   ssize_t got = ReadFull(file.get(), buffer);
   if (got < 0) return FailedErrno(std::move(report), errno);
-  if (static_cast<std::size_t>(got) < ines::kHeaderSize) {
+  if (static_cast<std::size_t>(got) < kHeaderSize) {
     return Failed(std::move(report),
                   std::to_string(got) + " bytes, shorter than the 16-byte header");
   }
@@ -88,7 +88,7 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
 
   report.facts = DecodeHeader(header, report.file_size);
   ImageHasher hasher(SectionBounds{
-      .rom_start = ines::kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
+      .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
       .prg_size = report.facts.prg_rom_size,
       .chr_size = report.facts.chr_rom_size,
   });
