@@ -14,6 +14,7 @@
 #include "info/path_walk.h"
 #include "info/progress_line.h"
 #include "info/report_format.h"
+#include "runtime/program_end.h"
 
 namespace marvoc::info {
 namespace {
@@ -146,7 +147,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
                                std::strerror(output.error()) + "\n";
       WriteAll(STDERR_FILENO, line);
     }
-    return kStatusNotAllImages;
+    return kExitWriteError;
   }
   return all_images ? kStatusAllImages : kStatusNotAllImages;
 }

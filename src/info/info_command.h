@@ -5,8 +5,9 @@
 //
 // Reports go to standard output in the walk's order (text blocks, or JSON Lines with --json);
 // each path that is no image gets one line on standard error and, with --json, an error
-// object. Exit status 0 when every path was read and is an iNES image, 1 when any was not or
-// standard output could not be written, 2 for a usage error (an unknown option, no PATH).
+// object. Exit status 0 when every path was read and is an iNES image, 1 when any was not, 2
+// for a usage error (an unknown option, no PATH), and the program's write-error status (74)
+// when standard output could not be written.
 
 #include <span>
 #include <string_view>

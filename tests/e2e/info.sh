@@ -179,8 +179,15 @@ set +e
 (cd "$WORK" && "$MARVOC" --info roms >/dev/full 2>"$WORK/err")
 STATUS=$?
 set -e
-expect_status full-output-status 1
+expect_status full-output-status 74
 check full-output-says-so grep -q '^marvoc: cannot write to standard output: No space left on device$' "$WORK/err"
+# A closed standard output likewise.
+set +e
+(cd "$WORK" && "$MARVOC" --info roms/a_ines.nes >&- 2>"$WORK/err")
+STATUS=$?
+set -e
+expect_status closed-output-status 74
+check closed-output-says-so grep -q '^marvoc: cannot write to standard output: ' "$WORK/err"
 
 snapshot >"$WORK/snapshot-after"
 check nothing-changed diff "$WORK/snapshot-before" "$WORK/snapshot-after"
