@@ -1,7 +1,8 @@
 # marvoc: `make run` builds and starts the program on the shipped examples,
 # `make test` builds and runs every test (plain, sanitizer and clang builds), `make bench` prints
 # figures, `make fuzz` fuzzes every fuzz target for FUZZ_SECONDS each, `make install` (PREFIX,
-# DESTDIR) installs a Release build, `make deb` builds the Debian package.
+# DESTDIR) installs a Release build and `make uninstall` removes it, `make deb` builds the
+# Debian package.
 BUILD         ?= build
 ASAN_BUILD    ?= build-asan
 CLANG_BUILD   ?= build-clang
@@ -14,7 +15,7 @@ PREFIX        ?= /usr/local
 DESTDIR       ?=
 
 .PHONY: all setup setup-build setup-package build build-asan build-clang run test test-plain \
-        test-asan test-clang bench fuzz install deb clean
+        test-asan test-clang bench fuzz install uninstall deb clean
 
 all: build
 
@@ -81,6 +82,11 @@ install: setup-build
 	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD)
+
+# Removes what the last `make install` put down (the Release build's install manifest lists
+# it); give it the same DESTDIR as that install.
+uninstall:
+	cmake -DBUILD_DIR="$(RELEASE_BUILD)" -DSTAGE="$(DESTDIR)" -P cmake/uninstall.cmake
 
 deb: setup-package
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
