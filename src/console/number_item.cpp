@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "console/number_item.h"
-
 namespace marvoc {
 
 std::size_t FormatNumberItem(std::int32_t number, char* out) {

@@ -36,7 +36,6 @@ class DriveWalk {
 
   // The directory the walk stands in, as an O_PATH descriptor for *at() calls.
   int fd() const { return fds_.back(); }
-  bool at_root() const { return fds_.size() == 1; }
 
   // Steps into the entry `host_name` of the current directory: a directory, or a link that
   // leads to one inside the drive.

@@ -46,9 +46,6 @@ class HostDirectory {
   // one, so a listing needs no system call per plain entry.
   std::uint8_t Attributes(const HostEntry& entry, bool read_only_of_files = true) const;
 
-  // The directory's descriptor, for *at() calls on its entries.
-  int fd() const { return fd_; }
-
  private:
   int fd_ = -1;
   DriveWalk walk_;  // where the directory is, to follow its links from
