@@ -40,6 +40,13 @@ endfunction()
 file(STRINGS ${manifest} installed)
 set(folders)
 foreach(entry ${installed})
+  # Only what lies below the prefix: a manifest is a file anyone who can write the build folder
+  # can change, and uninstalling is often done as root.
+  string(FIND "${entry}" "${prefix}/" at)
+  if(NOT at EQUAL 0 OR entry MATCHES "(^|/)\\.\\.(/|$)")
+    message(WARNING "not removed: ${entry} is not below the prefix ${prefix}")
+    continue()
+  endif()
   set(file "${STAGE}${entry}")
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
     message(STATUS "Removing: ${file}")

@@ -52,11 +52,14 @@ prefix="$WORK/local"
 make -s -C "$SOURCE" install PREFIX="$prefix" RELEASE_BUILD="$WORK/release" JOBS=4 >"$WORK/make.log" 2>&1 ||
   { cat "$WORK/make.log" >&2; fail "make install PREFIX"; }
 expect_install_tree "$prefix"
-touch "$prefix/bin/other-tool" "$prefix/share/marvoc/MINE.NES"
+touch "$prefix/bin/other-tool" "$prefix/share/marvoc/MINE.NES" "$WORK/outside"
+# A manifest is only a file: a name in it that is not below the prefix is never removed.
+printf '\n%s\n%s\n' "$WORK/outside" "$prefix/../outside" >>"$WORK/release/install_manifest.txt"
 make -s -C "$SOURCE" uninstall RELEASE_BUILD="$WORK/release" >"$WORK/uninstall.log" 2>&1 ||
   { cat "$WORK/uninstall.log" >&2; fail "make uninstall"; }
 left=$(cd "$prefix" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 expected='./bin ./bin/other-tool ./share ./share/doc ./share/man ./share/man/man1 ./share/marvoc ./share/marvoc/MINE.NES '
 [ "$left" = "$expected" ] || fail "make uninstall left '$left', expected '$expected'"
+[ -e "$WORK/outside" ] || fail "make uninstall removed a file outside the prefix"
 echo "ok: make uninstall removes the install and keeps the rest"
 echo "install_tree: ok"
