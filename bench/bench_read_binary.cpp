@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "files/file_channels.h"
+#include "ports/visible_acts.h"
 #include "linux_fs/host_file_system.h"
 
 namespace marvoc {
@@ -69,6 +70,8 @@ double Walk(marvoc::FileSystem& file_system, std::size_t bytes, const char* labe
   std::uint8_t header[16];
   channels.ReadBinary(1, std::span<std::uint8_t>(header));
   if (cut_to != nullptr && truncate(cut_to, cut_size) != 0) std::perror("truncate");
+  // The program prints its report before the walk: the cut is seen from the walk's first read.
+  NoteVisibleAct();
   std::uint8_t byte = 0;
   unsigned sum = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
-// Line reading on an Input channel over the host file system, on a real file that the host
-// file system reads through its mapping.
+// Line reading on an Input channel over the host file system, on a real file read with
+// positioned reads.
 //
 // The contents come from the input (see RepeatedContents) and are written to a file in a
 // temporary drive C. Properties: as for the in-memory file system, every line read is the

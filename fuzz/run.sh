@@ -19,11 +19,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
 
-# Inputs longer than libFuzzer's default are needed where a property lives past a 4 KB chunk
-# or past a page of a mapping.
+# Inputs longer than libFuzzer's default are needed where a property lives past a 16 KB
+# read-ahead buffer.
 extra_flags() {
   case $1 in
-    read_line_memory | read_line_host | mapped_reader | opcode_table) echo "-max_len=20000" ;;
+    read_line_memory | read_line_host | reader | opcode_table) echo "-max_len=20000" ;;
     *) echo "" ;;
   esac
 }

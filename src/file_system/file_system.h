@@ -7,7 +7,6 @@
 // "C:\ROMS\GAME.NES" (upper case, a drive letter, separators "\" or "/", 8.3 components, no "."
 // or ".." components). SetCurrentDirectory alone receives the user's text unchanged.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,10 +33,10 @@ enum class FsOutcome {
   kDriveNotReady,
   kUnreadableMedium,  // a medium of a type the drive cannot read
   kWriteFault,
-  kDiskFailure,       // any other disk failure (read fault, seek error, ...)
+  kDiskFailure,  // any other disk failure (read fault, seek error, ...)
   kOutOfPaper,
-  kDeviceNotReady,    // a character device that is not ready
-  kDeviceFailure,     // any other character-device failure
+  kDeviceNotReady,  // a character device that is not ready
+  kDeviceFailure,   // any other character-device failure
 };
 
 // FAT attribute bits.
@@ -68,54 +67,6 @@ struct FreeSpace {
   std::uint16_t sectors_per_unit = 0;
   std::uint16_t bytes_per_sector = 0;
   std::uint16_t free_units = 0;
-};
-
-// A view of an open file's bytes that a reader may look at without calling the file system.
-// The bytes at offsets below end() can be read at any time and never fault; a byte read there
-// that is not zero is the file's byte at that offset at the moment of the read. A zero byte
-// proves nothing (it may lie past the file's end). The window may also know where the file
-// ends: while its change counter still reads the stamp, nothing changed the file since its size
-// was `size`, so the file holds nothing at or past `size`. In every other case ReadAt decides.
-// The file system updates the window as it learns the file's size.
-class ByteWindow {
- public:
-  // How much the window alone can tell about the byte at an offset.
-  enum class Answer { kAsk, kHeld, kPastEnd };
-
-  // kHeld with `byte` set: the file holds that (non-zero) byte; kPastEnd: the file ends at or
-  // before `offset`; kAsk: ask ReadAt.
-  Answer Read(std::uint64_t offset, std::uint8_t& byte) const {
-    if (offset < end_) {
-      const std::uint8_t value = bytes_[offset];  // volatile: another program may change it
-      if (value != 0) {
-        byte = value;
-        return Answer::kHeld;
-      }
-    }
-    if (offset >= size_ && changes_ != nullptr &&
-        changes_->load(std::memory_order_acquire) == stamp_) {
-      return Answer::kPastEnd;
-    }
-    return Answer::kAsk;
-  }
-
-  // For the file system that owns the window: the bytes readable below `end`, and the size
-  // the file had when `changes` read `stamp` (no end is known without a counter).
-  void Set(const std::uint8_t* bytes, std::uint64_t end, std::uint64_t size,
-           const std::atomic<std::uint64_t>* changes, std::uint64_t stamp) {
-    bytes_ = bytes;
-    end_ = bytes == nullptr ? 0 : end;
-    size_ = size;
-    changes_ = changes;
-    stamp_ = stamp;
-  }
-
- private:
-  const volatile std::uint8_t* bytes_ = nullptr;
-  std::uint64_t end_ = 0;
-  std::uint64_t size_ = 0;
-  const std::atomic<std::uint64_t>* changes_ = nullptr;
-  std::uint64_t stamp_ = 0;
 };
 
 enum class OpenAccess { kReadWrite, kWriteOnly, kReadOnly };
@@ -155,11 +106,10 @@ class FileSystem {
   // for), which is left as it is. kDirectoryFull when the directory has no room.
   virtual FsOutcome Create(std::string_view full_name) = 0;
   // Reads up to buffer.size() bytes at `offset`; `got` is how many the file held there (0 at or
-  // past the end, which is not an error). Reads the file as it is now: nothing is read ahead.
-  virtual FsOutcome ReadAt(FileHandle handle, std::uint64_t offset,
-                           std::span<std::uint8_t> buffer, std::size_t& got) = 0;
-  // The handle's window, or nullptr when it has none (the default); valid until Close.
-  virtual const ByteWindow* Window(FileHandle /*handle*/) { return nullptr; }
+  // past the end, which is not an error): fewer than asked only where the file ends. Reads the
+  // file as it is now, with nothing read ahead (src/files keeps its own read-ahead).
+  virtual FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) = 0;
   virtual FsOutcome Close(FileHandle handle) = 0;
   // Removes an ordinary file.
   virtual FsOutcome Delete(std::string_view full_name) = 0;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
-constexpr std::size_t kTextChunk = 4096;
 constexpr int kEndOfData = -1;
 constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z ends the data of a text file
 
@@ -45,15 +44,9 @@ struct FileChannels::Channel {
   FileHandle handle;
   std::string full_name;
   bool created_by_open = false;
-  std::uint64_t position = 0;  // Binary: the next byte to read; Input: where the chunk ends
-  const ByteWindow* window = nullptr;  // Binary: the file system's window, if it has one
-
-  // Input: the chunk read from the file and how far it has been delivered.
-  std::vector<std::uint8_t> chunk;
-  std::size_t chunk_next = 0;
-  std::size_t chunk_size = 0;
-  bool more_data = true;
-  int put_back = kEndOfData;
+  std::uint64_t position = 0;  // the next byte to read (Input: to deliver)
+  ReadAhead ahead;
+  bool more_data = true;  // Input: cleared for good at the end of the data
 };
 
 FileChannels::FileChannels(FileSystem& file_system) : file_system_(file_system) {}
@@ -89,7 +82,7 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
       const FsOutcome created = file_system_.Create(full_name);
       if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
         RaiseRefusal(created, created == FsOutcome::kDirectoryFull ? error::kTooManyFiles
-                                                                    : error::kPathFileAccessError);
+                                                                   : error::kPathFileAccessError);
       }
       entry->created_by_open = created == FsOutcome::kOk;
       outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
@@ -102,9 +95,8 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
       // A failed open leaves nothing behind: not even the file it created.
       if (entry->created_by_open) file_system_.Delete(full_name);
       RaiseRefusal(outcome, outcome == FsOutcome::kPathNotFound ? error::kPathNotFound
-                                                                 : error::kPathFileAccessError);
+                                                                : error::kPathFileAccessError);
     }
-    entry->window = file_system_.Window(entry->handle);
   } else {
     const FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadOnly, entry->handle);
     if (outcome != FsOutcome::kOk) {
@@ -116,7 +108,6 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
       }
       RaiseRefusal(outcome, number);
     }
-    entry->chunk.resize(kTextChunk);
   }
   channels_.emplace(channel, std::move(entry));
 }
@@ -129,20 +120,36 @@ FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
 }
 
 void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
-  if (channel != last_binary_number_ || last_binary_ == nullptr) {
-    // A failed lookup leaves the cache as it was: it names a channel still open (every close
-    // empties it).
-    last_binary_ = &Lookup(channel, ChannelMode::kBinary);
-    last_binary_number_ = channel;
-    last_window_ = last_binary_->window;
-    last_position_ = &last_binary_->position;
+  if (channel != hot_number_ || hot_channel_ == nullptr) {
+    // A failed lookup leaves the hot channel as it was: one still open (every close forgets it).
+    Channel& found = Lookup(channel, ChannelMode::kBinary);
+    hot_number_ = channel;
+    hot_channel_ = &found;
+    hot_ahead_ = &found.ahead;
+    hot_position_ = &found.position;
   }
-  Channel& open = *last_binary_;
+  Channel& open = *hot_channel_;
   if (buffer.empty()) return;
-  std::size_t got = 0;
-  const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
-  if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
-  got = std::min(got, buffer.size());
+  ReadAhead& ahead = open.ahead;
+  if (!ahead.Answers(open.position) ||
+      (ahead.From(open.position).size() < buffer.size() && !ahead.reaches_end())) {
+    if (buffer.size() > ReadAhead::kCapacity) {
+      // Larger than the read-ahead: straight into the caller's buffer.
+      ahead.Drop();
+      std::size_t got = 0;
+      const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
+      if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+      got = std::min(got, buffer.size());
+      std::memset(buffer.data() + got, 0, buffer.size() - got);
+      open.position += got;
+      return;
+    }
+    const FsOutcome outcome = ahead.Fill(file_system_, open.handle, open.position);
+    if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+  }
+  const std::span<const std::uint8_t> held = ahead.From(open.position);
+  const std::size_t got = std::min(held.size(), buffer.size());
+  std::memcpy(buffer.data(), held.data(), got);
   std::memset(buffer.data() + got, 0, buffer.size() - got);
   open.position += got;
 }
@@ -152,47 +159,34 @@ void FileChannels::ReadBinary(int channel, std::string& buffer) {
                                               buffer.size()));
 }
 
-// The next byte of an Input channel, or kEndOfData at the end of the file or at byte 26.
-static int NextTextByte(FileSystem& file_system, auto& open) {
-  if (open.put_back != kEndOfData) {
-    const int byte = open.put_back;
-    open.put_back = kEndOfData;
-    return byte;
-  }
+int FileChannels::NextTextByte(Channel& open) {
   if (!open.more_data) return kEndOfData;
-  if (open.chunk_next == open.chunk_size) {
-    std::size_t got = 0;
-    const FsOutcome outcome = file_system.ReadAt(open.handle, open.position, open.chunk, got);
+  if (!open.ahead.Answers(open.position)) {
+    const FsOutcome outcome = open.ahead.Fill(file_system_, open.handle, open.position);
     if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
-    open.position += got;
-    open.chunk_next = 0;
-    open.chunk_size = std::min(got, open.chunk.size());
-    if (open.chunk_size == 0) {
-      open.more_data = false;
-      return kEndOfData;
-    }
   }
-  const std::uint8_t byte = open.chunk[open.chunk_next++];
-  if (byte == kEndOfText) {
+  const std::span<const std::uint8_t> held = open.ahead.From(open.position);
+  if (held.empty() || held.front() == kEndOfText) {
     open.more_data = false;
     return kEndOfData;
   }
-  return byte;
+  ++open.position;
+  return held.front();
 }
 
 void FileChannels::ReadLine(int channel, std::string& line) {
   Channel& open = Lookup(channel, ChannelMode::kInput);
-  int byte = NextTextByte(file_system_, open);
+  int byte = NextTextByte(open);
   if (byte == kEndOfData) RaiseRunTimeError(error::kInputPastEndOfFile);
 
   constexpr int kLf = 10;
   constexpr int kCr = 13;
   std::string collected;
   bool after_lf = false;
-  for (; byte != kEndOfData; byte = NextTextByte(file_system_, open)) {
+  for (; byte != kEndOfData; byte = NextTextByte(open)) {
     if (byte == kCr && !after_lf) {
-      const int next = NextTextByte(file_system_, open);
-      if (next != kLf) open.put_back = next;
+      // The byte after a CR that is no LF starts the next line: it is delivered again.
+      if (NextTextByte(open) != kLf && open.more_data) --open.position;
       break;
     }
     if (byte == 0) {  // dropped; the byte after it no longer follows an LF
@@ -206,9 +200,15 @@ void FileChannels::ReadLine(int channel, std::string& line) {
   line = std::move(collected);
 }
 
+void FileChannels::ForgetHotChannel() {
+  hot_number_ = 0;
+  hot_channel_ = nullptr;
+  hot_ahead_ = &idle_ahead_;
+  hot_position_ = &idle_position_;
+}
+
 void FileChannels::CloseChannels(std::span<const int> channels) {
-  last_binary_ = nullptr;
-  last_window_ = nullptr;
+  ForgetHotChannel();
   if (channels.empty()) {
     for (auto& [number, channel] : channels_) file_system_.Close(channel->handle);
     channels_.clear();

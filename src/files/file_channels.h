@@ -1,6 +1,7 @@
 #pragma once
-// Numbered file channels (1-255): a Binary channel reads bytes at a position with no buffer, so
-// every read sees the file as it is at that moment; an Input channel reads text lines. Every
+// Numbered file channels (1-255): a Binary channel reads bytes at a position, an Input channel
+// reads text lines. Every read gives the file as it was at the program's last visible act: each
+// channel reads ahead into a buffer of its own (read_ahead.h) that the next act empties. Every
 // name is resolved first. Every failure is a run-time error; a failed operation leaves the
 // channel table (and a line variable) unchanged.
 
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "file_system/file_system.h"
+#include "files/read_ahead.h"
 
 namespace marvoc {
 
@@ -34,24 +36,12 @@ class FileChannels {
   // Input: read-only, never creating.
   void OpenChannel(std::string_view name, int channel, ChannelMode mode);
   // Fills the whole buffer from the channel's position: the bytes the file holds there, then
-  // zero bytes. The position moves by the bytes the file held. One-byte reads, the walk's,
-  // take the file system's window (ByteWindow) when it can tell the byte.
+  // zero bytes. The position moves by the bytes the file held.
   void ReadBinary(int channel, std::span<std::uint8_t> buffer);
   void ReadBinary(int channel, std::string& buffer);
-  // ReadBinary of one byte, with the window's answer taken here without a call.
+  // ReadBinary of one byte, the walk's read: from the read-ahead without a call when it can.
   void ReadBinary(int channel, std::uint8_t& byte) {
-    if (channel == last_binary_number_ && last_window_ != nullptr) {
-      switch (last_window_->Read(*last_position_, byte)) {
-        case ByteWindow::Answer::kHeld:
-          ++*last_position_;
-          return;
-        case ByteWindow::Answer::kPastEnd:
-          byte = 0;
-          return;
-        case ByteWindow::Answer::kAsk:
-          break;
-      }
-    }
+    if (channel == hot_number_ && hot_ahead_->TakeByte(*hot_position_, byte)) return;
     ReadBinary(channel, std::span<std::uint8_t>(&byte, 1));
   }
   // The next text line of an Input channel (CR or CR LF ends it; LF is kept; NUL dropped;
@@ -73,14 +63,21 @@ class FileChannels {
  private:
   struct Channel;
   Channel& Lookup(int channel, ChannelMode mode);
+  // The next byte of an Input channel, or kEndOfData at the end of the data.
+  int NextTextByte(Channel& open);
+  // Points the one-byte path at nothing: no channel's bytes.
+  void ForgetHotChannel();
 
   FileSystem& file_system_;
   std::map<int, std::unique_ptr<Channel>> channels_;
-  // The Binary channel read last: a walk reads one channel millions of times in a row.
-  int last_binary_number_ = 0;
-  Channel* last_binary_ = nullptr;
-  const ByteWindow* last_window_ = nullptr;  // its window and position, when it has a window
-  std::uint64_t* last_position_ = nullptr;
+  // The Binary channel read last, its read-ahead and position: a walk reads one channel
+  // millions of times in a row. Without one, an empty read-ahead that answers nothing.
+  ReadAhead idle_ahead_;
+  std::uint64_t idle_position_ = 0;
+  int hot_number_ = 0;
+  Channel* hot_channel_ = nullptr;
+  const ReadAhead* hot_ahead_ = &idle_ahead_;
+  std::uint64_t* hot_position_ = &idle_position_;
 };
 
 }  // namespace marvoc

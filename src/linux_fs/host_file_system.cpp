@@ -1,7 +1,7 @@
 #include "linux_fs/host_file_system.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // memfd_create
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@
 #include "linux_fs/drive_walk.h"
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
-#include "linux_fs/mapped_reader.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc {
@@ -125,10 +124,7 @@ HostFileSystem::HostFileSystem(const EnvironmentLookup& environment, std::string
 }
 
 HostFileSystem::~HostFileSystem() {
-  for (auto& [fd, reader] : open_files_) {
-    reader.reset();
-    close(fd);
-  }
+  for (FileHandle fd : open_files_) close(fd);
 }
 
 HostFileSystem::Drive* HostFileSystem::DriveByLetter(char letter) {
@@ -362,8 +358,7 @@ FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
 }
 
 FileHandle HostFileSystem::Adopt(int fd) {
-  if (fd == last_read_handle_) last_reader_ = nullptr;
-  open_files_[fd] = std::make_unique<MappedReader>(fd);
+  open_files_.insert(fd);
   return fd;
 }
 
@@ -405,25 +400,23 @@ FsOutcome HostFileSystem::Create(std::string_view full_name) {
 FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                  std::span<std::uint8_t> buffer, std::size_t& got) {
   got = 0;
-  if (last_reader_ == nullptr || handle != last_read_handle_) {
-    auto found = open_files_.find(handle);
-    if (found == open_files_.end()) return FsOutcome::kAccessDenied;
-    last_read_handle_ = handle;
-    last_reader_ = found->second.get();
+  if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
+  // A short count from pread is not yet the end of the file: only a count of 0 is.
+  while (got < buffer.size()) {
+    const ssize_t count = pread(handle, buffer.data() + got, buffer.size() - got,
+                                static_cast<off_t>(offset + got));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
   }
-  return last_reader_->ReadAt(offset, buffer, got);
-}
-
-const ByteWindow* HostFileSystem::Window(FileHandle handle) {
-  auto found = open_files_.find(handle);
-  return found == open_files_.end() ? nullptr : &found->second->window();
+  return FsOutcome::kOk;
 }
 
 FsOutcome HostFileSystem::Close(FileHandle handle) {
-  auto found = open_files_.find(handle);
-  if (found == open_files_.end()) return FsOutcome::kAccessDenied;
-  if (handle == last_read_handle_) last_reader_ = nullptr;
-  open_files_.erase(found);  // unmaps before the descriptor goes
+  if (open_files_.erase(handle) == 0) return FsOutcome::kAccessDenied;
   close(handle);
   return FsOutcome::kOk;
 }

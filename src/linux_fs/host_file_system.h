@@ -18,7 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "file_system/file_system.h"
@@ -27,7 +27,6 @@ namespace marvoc {
 
 class DriveWalk;
 class HostDirectory;
-class MappedReader;
 
 // Looks up an environment variable by name; nullopt when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
@@ -63,8 +62,6 @@ class HostFileSystem : public FileSystem {
   FsOutcome Create(std::string_view full_name) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
-  // The mapping of the file, while it is mapped.
-  const ByteWindow* Window(FileHandle handle) override;
   FsOutcome Close(FileHandle handle) override;
   // Removes a regular file only; read-only files are refused, hidden ones are not found.
   FsOutcome Delete(std::string_view full_name) override;
@@ -105,10 +102,7 @@ class HostFileSystem : public FileSystem {
   std::vector<Drive> drives_;  // 26, A first
   std::set<UnstoredFile> unstored_files_;
   char current_drive_ = 'C';
-  std::unordered_map<FileHandle, std::unique_ptr<MappedReader>> open_files_;
-  // The handle read last and its reader: a walk reads one handle millions of times in a row.
-  FileHandle last_read_handle_ = -1;
-  MappedReader* last_reader_ = nullptr;
+  std::unordered_set<FileHandle> open_files_;
 };
 
 }  // namespace marvoc

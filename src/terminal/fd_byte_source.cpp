@@ -7,14 +7,11 @@
 
 namespace marvoc {
 
-bool FdByteSource::Refill() {
+std::optional<std::uint8_t> FdByteSource::Next() {
   while (!ended_) {
-    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-    if (n > 0) {
-      next_ = 0;
-      filled_ = static_cast<std::size_t>(n);
-      return true;
-    }
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(fd_, &byte, 1);
+    if (n > 0) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd wait{fd_, POLLIN, 0};
@@ -23,7 +20,7 @@ bool FdByteSource::Refill() {
     // End of the stream, or an error that another read would only repeat.
     ended_ = true;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace marvoc

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "ports/visible_acts.h"
 #include "terminal/terminal_session.h"
 
 namespace marvoc {
 
-TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize,
-                                   TerminalCharset charset)
+TerminalKeyboard::TerminalKeyboard(int fd, std::function<void()> on_resize, TerminalCharset charset)
     : fd_(fd), on_resize_(std::move(on_resize)), decoder_(std::move(charset)) {}
 
 Key TerminalKeyboard::ReadKey() {
@@ -21,6 +21,7 @@ Key TerminalKeyboard::ReadKey() {
       // Whatever was half read cannot be finished now.
       decoder_.Timeout();
       if (decoder_.HasKey()) break;
+      NoteVisibleAct();
       return SpecialKey(KeyCode::kEndOfInput);
     }
     const bool partial = decoder_.HasPartial();
@@ -39,6 +40,8 @@ Key TerminalKeyboard::ReadKey() {
         break;
     }
   }
+  // A key read is a visible act: it waited for the user.
+  NoteVisibleAct();
   return decoder_.TakeKey();
 }
 
@@ -67,11 +70,13 @@ TerminalKeyboard::Wait TerminalKeyboard::WaitForInput(int timeout_millis) {
 }
 
 bool TerminalKeyboard::ReadAvailable() {
-  std::uint8_t buffer[256];
+  // One byte per read, as every kind of standard input is read: what is typed ahead stays in
+  // the terminal until a question takes it (a sequence's later bytes follow at once).
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(fd_, &byte, 1);
     if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i]);
+      decoder_.Feed(byte);
       return true;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -15,13 +15,18 @@
 #include "files/file_channels.h"
 #include "ports/display.h"
 #include "ports/screen_model.h"
+#include "ports/visible_acts.h"
 #include "runtime/program_end.h"
 
 namespace marvoc::testing {
 
+// Standard output without a buffer: each write is a visible act, as on the descriptor.
 class CollectingSink : public ByteSink {
  public:
-  void Overflow(std::string_view bytes) override { bytes_.append(bytes); }
+  void Overflow(std::string_view bytes) override {
+    bytes_.append(bytes);
+    NoteVisibleAct();
+  }
   void Flush() override {}
   const std::string& bytes() const { return bytes_; }
   void clear() { bytes_.clear(); }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ports/key_source.h"
+#include "ports/visible_acts.h"
 
 namespace marvoc {
 
@@ -24,8 +25,10 @@ class ScriptedKeys final : public KeySource {
   // Typed text followed by Enter.
   ScriptedKeys& Line(std::string_view text) { return Type(text).Press(KeyCode::kEnter); }
 
+  // A key read is a visible act, as on the keyboard.
   Key ReadKey() override {
     ++reads_;
+    NoteVisibleAct();
     if (keys_.empty()) return SpecialKey(KeyCode::kEndOfInput);
     const Key key = keys_.front();
     keys_.pop_front();

@@ -7,6 +7,7 @@
 
 #include "file_system/memory_file_system.h"
 #include "files/expect_run_time_error.h"
+#include "ports/visible_acts.h"
 
 namespace marvoc {
 namespace {
@@ -103,9 +104,11 @@ TEST_F(FileChannelsTest, BinaryReadsSeeTheFileAsItIsNow) {
   channels_.ReadBinary(1, byte);
   EXPECT_EQ(byte[0], 'a');
   fs_.SetContents("C:\\ROMS\\F.BIN", "aXcd");
+  NoteVisibleAct();
   channels_.ReadBinary(1, byte);
   EXPECT_EQ(byte[0], 'X');
   fs_.SetContents("C:\\ROMS\\F.BIN", "a");
+  NoteVisibleAct();
   byte[0] = 'z';
   channels_.ReadBinary(1, byte);
   EXPECT_EQ(byte[0], 0);

@@ -1,20 +1,16 @@
 // Reads through HostFileSystem see the file as it is at each call, whatever another handle did
 // to it in between.
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "files/file_channels.h"
-#include "linux_fs/change_watch.h"
 #include "linux_fs/host_file_system.h"
-#include "linux_fs/mapped_reader.h"
-#include "linux_fs/sigbus_guard.h"
 #include "linux_fs/temp_tree.h"
+#include "ports/visible_acts.h"
 
 namespace marvoc {
 namespace {
@@ -67,8 +63,8 @@ TEST_F(HostFileRead, ZeroBytesInsideTheFileAreData) {
   std::string content(3 * 4096 + 100, '\0');
   content[5] = 'x';
   Prepare(content);
-  EXPECT_EQ(Read(0, 4), std::string(4, '\0'));               // proven by the next page
-  EXPECT_EQ(Read(3 * 4096 + 50, 50), std::string(50, '\0'));  // last page: asks the size
+  EXPECT_EQ(Read(0, 4), std::string(4, '\0'));
+  EXPECT_EQ(Read(3 * 4096 + 50, 50), std::string(50, '\0'));
   EXPECT_EQ(Read(3 * 4096 + 50, 80), std::string(50, '\0'));
 }
 
@@ -125,7 +121,8 @@ TEST_F(HostFileRead, ReadingFromAnUnknownHandleFails) {
 }
 
 // The whole path a cartridge takes: a Binary channel (opened read-write) over the host file
-// system, with another program writing and truncating the file between reads.
+// system, with another program writing and truncating the file between reads, each change
+// followed by a visible act of the program (as when it printed a line meanwhile).
 TEST(HostBinaryChannel, EveryReadSeesTheFileAsItIsNow) {
   TempTree tree;
   tree.Write("GAME.NES", std::string(8192, 'a'));
@@ -138,13 +135,16 @@ TEST(HostBinaryChannel, EveryReadSeesTheFileAsItIsNow) {
   channels.ReadBinary(1, buffer);
   EXPECT_EQ(buffer, "aaaa");
   ASSERT_EQ(pwrite(other, "WXYZ", 4, 4), 4);
+  NoteVisibleAct();
   channels.ReadBinary(1, buffer);
   EXPECT_EQ(buffer, "WXYZ");
   ASSERT_EQ(ftruncate(other, 10), 0);
+  NoteVisibleAct();
   channels.ReadBinary(1, buffer);
   EXPECT_EQ(buffer, std::string("aa\0\0", 4));
   EXPECT_EQ(channels.Position(1), 10u);
   ASSERT_EQ(ftruncate(other, 0), 0);
+  NoteVisibleAct();
   buffer = "    ";
   channels.ReadBinary(1, buffer);
   EXPECT_EQ(buffer, std::string(4, '\0'));
@@ -152,9 +152,9 @@ TEST(HostBinaryChannel, EveryReadSeesTheFileAsItIsNow) {
   close(other);
 }
 
-// The walk's one-byte reads, which mostly take the window: every change shows at the next read,
-// a zero byte counts as data exactly while the file holds it, and past the end the position
-// stays where the file ends.
+// The walk's one-byte reads, which mostly take the read-ahead: every change shows at the next
+// read after a visible act, a zero byte counts as data exactly while the file holds it, and past
+// the end the position stays where the file ends.
 TEST(HostBinaryChannel, OneByteReadsSeeTheFileAsItIsNow) {
   TempTree tree;
   std::string content(3 * 4096, 'a');
@@ -174,14 +174,17 @@ TEST(HostBinaryChannel, OneByteReadsSeeTheFileAsItIsNow) {
   EXPECT_EQ(read(), 0);
   EXPECT_EQ(channels.Position(1), 11u);
   ASSERT_EQ(pwrite(other, "Z", 1, 11), 1);
+  NoteVisibleAct();
   EXPECT_EQ(read(), 'Z');
 
   ASSERT_EQ(ftruncate(other, 5000), 0);
+  NoteVisibleAct();
   while (channels.Position(1) < 5000) ASSERT_EQ(read(), 'a') << channels.Position(1);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read(), 0);
   EXPECT_EQ(channels.Position(1), 5000u);
 
   ASSERT_EQ(pwrite(other, "\0Q", 2, 5000), 2);
+  NoteVisibleAct();
   EXPECT_EQ(read(), 0);
   EXPECT_EQ(channels.Position(1), 5001u);
   EXPECT_EQ(read(), 'Q');
@@ -189,115 +192,14 @@ TEST(HostBinaryChannel, OneByteReadsSeeTheFileAsItIsNow) {
   EXPECT_EQ(channels.Position(1), 5002u);
 
   ASSERT_EQ(ftruncate(other, 0), 0);
+  NoteVisibleAct();
   EXPECT_EQ(read(), 0);
   EXPECT_EQ(channels.Position(1), 5002u);
   ASSERT_EQ(ftruncate(other, 9000), 0);  // grown again, with zeros
+  NoteVisibleAct();
   EXPECT_EQ(read(), 0);
   EXPECT_EQ(channels.Position(1), 5003u);
   close(other);
-}
-
-// An image cut down to its header just after it was opened: the first read past the new end
-// finds the missing page once, the reader learns the size, and the rest of the walk takes no
-// further fault, no positioned read and (with the change watch) no size check.
-TEST(MappedReader, AFileThatShrankCostsOneFault) {
-  TempTree tree;
-  tree.Write("BIG.NES", std::string(16 + 16 * 16384, 'x'));
-  const int fd = open(tree.Path("BIG.NES").c_str(), O_RDONLY);
-  const int other = open(tree.Path("BIG.NES").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  ASSERT_GE(other, 0);
-  MappedReader reader(fd);
-  ASSERT_TRUE(reader.mapped());
-  std::uint8_t header[16];
-  std::size_t got = 0;
-  ASSERT_EQ(reader.ReadAt(0, header, got), FsOutcome::kOk);
-  ASSERT_EQ(got, 16u);
-  ASSERT_EQ(ftruncate(other, 16), 0);
-
-  // As a Binary channel walks: the window first, then ReadAt; the position moves by `got`.
-  std::uint64_t position = 16;
-  for (int i = 0; i < 16 * 16384; ++i) {
-    std::uint8_t byte = 0xEE;
-    const ByteWindow::Answer answer = reader.window().Read(position, byte);
-    if (answer == ByteWindow::Answer::kHeld) ++position;
-    if (answer != ByteWindow::Answer::kAsk) continue;
-    ASSERT_EQ(reader.ReadAt(position, std::span(&byte, 1), got), FsOutcome::kOk);
-    ASSERT_EQ(got, 0u);
-    position += got;
-  }
-  EXPECT_EQ(position, 16u);
-  EXPECT_LE(reader.costs().faults, 1u);
-  EXPECT_EQ(reader.costs().positioned_reads, 0u);
-  // With the change watch no read past the end asks for the size again.
-  if (reader.watching()) {
-    EXPECT_LE(reader.costs().size_checks, 2u);
-  }
-  // ...and a grow still shows at the next read.
-  ASSERT_EQ(pwrite(other, "\0\0", 2, 16), 2);
-  std::uint8_t byte = 0xEE;
-  ASSERT_EQ(reader.ReadAt(16, std::span(&byte, 1), got), FsOutcome::kOk);
-  EXPECT_EQ(got, 1u);
-  close(other);
-  close(fd);
-}
-
-TEST(MappedReader, MapsReadableFilesThatAreNotEmpty) {
-  TempTree tree;
-  tree.Write("FULL", "content");
-  tree.Write("EMPTY", "");
-  int full = open(tree.Path("FULL").c_str(), O_RDONLY);
-  int empty = open(tree.Path("EMPTY").c_str(), O_RDONLY);
-  int write_only = open(tree.Path("FULL").c_str(), O_WRONLY);
-  EXPECT_TRUE(MappedReader(full).mapped());
-  EXPECT_FALSE(MappedReader(empty).mapped());
-  EXPECT_FALSE(MappedReader(write_only).mapped());
-  for (int fd : {full, empty, write_only}) close(fd);
-}
-
-// A read inside a registered region reads zeros where the file is gone and counts the fault; a
-// SIGBUS anywhere else still ends the process: the handler must not swallow faults not its own.
-TEST(SigbusGuardDeathTest, OnlyRegisteredRegionsAbsorbFaults) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempTree tree;
-  tree.Write("F", std::string(3 * 4096, 'x'));
-  int fd = open(tree.Path("F").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  void* guarded = mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
-  void* unguarded = mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
-  ASSERT_NE(guarded, MAP_FAILED);
-  ASSERT_NE(unguarded, MAP_FAILED);
-  FaultAbsorbingRegion region(guarded, 3 * 4096);
-  ASSERT_TRUE(region.registered());
-  ASSERT_EQ(ftruncate(fd, 0), 0);
-  const volatile char* inside = static_cast<const char*>(guarded);
-  EXPECT_EQ(inside[8192], 0);
-  EXPECT_EQ(inside[8193], 0);  // the same page, already replaced: no second fault
-  EXPECT_EQ(region.faults(), 1u);
-  const volatile char* outside = static_cast<const char*>(unguarded);
-  EXPECT_DEATH({ (void)outside[8192]; }, "");
-  munmap(guarded, 3 * 4096);
-  munmap(unguarded, 3 * 4096);
-  close(fd);
-}
-
-// The change watch takes SIGIO for its events; a SIGIO from anywhere else still ends the
-// process as it would have without the watch.
-TEST(ChangeWatchDeathTest, OtherSigioKeepsItsAction) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempTree tree;
-  tree.Write("F", "x");
-  const int fd = open(tree.Path("F").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  EXPECT_EXIT(
-      {
-        ChangeWatch watch(fd);
-        if (!watch.active()) ::_exit(3);
-        ::raise(SIGIO);
-        ::_exit(0);
-      },
-      ::testing::KilledBySignal(SIGIO), "");
-  close(fd);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ const OpcodeTable kLdaOra = TableOf({{169, "LDA #"}, {5, "ORA zp"}});
 TEST(DumpProgramRom, PrintsEachFoundMnemonicOnItsOwnLine) {
   Walk w(Bytes({169, 5}) + std::string(kProgramBankSize - 2, '\x02'));
   EXPECT_EQ(w.Run(kLdaOra, "y"), "LDA #\r\nORA zp\r\n");
-  EXPECT_EQ(w.reads(), static_cast<std::size_t>(kProgramBankSize));
+  // The bank is read ahead, and read again after each printed line (a visible act here).
+  EXPECT_EQ(w.reads(), 3u);
   EXPECT_EQ(w.h.channels.Position(kCartridgeChannel), 16u + kProgramBankSize);
 }
 
@@ -81,8 +82,10 @@ TEST(DumpProgramRom, OnlyAnExactLowerCaseYPrints) {
   for (const char* answer : {"n", "Y", "yes", "", " y", "y "}) {
     Walk w(Bytes({169, 5}), 2);
     EXPECT_EQ(w.Run(kLdaOra, answer, 2), "") << '"' << answer << '"';
-    // Every byte is still read: two banks, though the file holds two bytes of them.
-    EXPECT_EQ(w.reads(), 2u * kProgramBankSize) << answer;
+    // Every byte is still read, two banks though the file holds two bytes of them, from one
+    // read that met the end of the file: nothing was printed since.
+    EXPECT_EQ(w.reads(), 1u) << answer;
+    EXPECT_EQ(w.h.channels.Position(kCartridgeChannel), 18u) << answer;
   }
 }
 
@@ -99,6 +102,19 @@ TEST(DumpProgramRom, AFailingReadEndsTheWalkWithItsError) {
   EXPECT_EQ(w.h.output().substr(sizeof kBanner - 1), "LDA #\r\n");
 }
 
+// An image of 255 banks that holds 40,000 bytes of them: the walk reads each buffer's worth of
+// the bytes the file holds once, and nothing more past its end.
+TEST(DumpProgramRom, ACutShortImageReadsEachBufferOnce) {
+  constexpr int kBanks = 255;
+  constexpr std::size_t kHeld = 40000;
+  for (const char* answer : {"n", "y"}) {
+    Walk w(std::string(kHeld, '\x02'), kBanks);
+    EXPECT_EQ(w.Run(kLdaOra, answer, kBanks), "") << answer;
+    EXPECT_EQ(w.reads(), kHeld / ReadAhead::kCapacity + 1) << answer;
+    EXPECT_EQ(w.h.channels.Position(kCartridgeChannel), 16u + kHeld) << answer;
+  }
+}
+
 TEST(DumpProgramRom, ZeroBanksReadNothing) {
   Walk w(Bytes({169, 5}), 0);
   EXPECT_EQ(w.Run(kLdaOra, "y", 0), "");
@@ -109,7 +125,7 @@ TEST(DumpProgramRom, ZeroBanksReadNothing) {
 TEST(DumpProgramRom, AShortImageReadsZerosToTheEndOfItsBanks) {
   Walk w(Bytes({5, 169, 5}), 3);
   EXPECT_EQ(w.Run(kLdaOra, "y", 3), "ORA zp\r\nLDA #\r\nORA zp\r\n");
-  EXPECT_EQ(w.reads(), 3u * kProgramBankSize);
+  EXPECT_EQ(w.reads(), 4u);  // one after each printed line, the last one meeting the end
   EXPECT_EQ(w.h.channels.Position(kCartridgeChannel), 19u);
 }
 

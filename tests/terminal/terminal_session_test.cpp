@@ -13,7 +13,6 @@
 #include <functional>
 #include <string>
 
-#include "linux_fs/sigbus_guard.h"
 
 namespace marvoc {
 namespace {
@@ -109,21 +108,6 @@ TEST_F(TerminalSessionOnPty, EverySignalThatEndsTheProcessPutsTheTerminalBackFir
     EXPECT_NE(Output().find(kShowCursor), std::string::npos) << "signal " << s;
     ::tcsetattr(slave_, TCSANOW, &found_);
   }
-}
-
-// The mapped-file guard takes SIGBUS after the session began; one outside its regions still
-// reaches the session's restore.
-TEST_F(TerminalSessionOnPty, BusErrorOutsideAFaultAbsorbingRegionPutsTheTerminalBack) {
-  if (!HasDefaultAction(SIGBUS)) GTEST_SKIP() << "SIGBUS is a sanitizer's";
-  const int status = RunChild([] {
-    static const char bytes[4096] = {};
-    const FaultAbsorbingRegion region(bytes, sizeof bytes);
-    if (!region.registered()) ::_exit(3);
-    ::raise(SIGBUS);
-  });
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGBUS);
-  EXPECT_TRUE(ModesAsFound());
 }
 
 // Stopped from outside: the terminal is put back and the process stops by the same signal; on

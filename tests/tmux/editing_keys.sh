@@ -21,7 +21,7 @@ edit_case() {
     case $step in
       text:*) tmux_type "${step#text:}" ;;
       wait:*) tmux_wait_for "${step#wait:}" || fail "$name: no row matching '${step#wait:}'" ;;
-      *) tmux_keys "$step" ;;
+      *) tmux_keys $step ;;  # several key names in one step are sent at once
     esac
   done
   tmux_wait_for "^\\? ${shown}\$" || fail "$name: the answer line is '$(tmux_row 4)', expected '? $shown'"
@@ -41,6 +41,9 @@ edit_case() {
 edit_case overwrite-home "ROMS" "text:xOMZ" Home "text:R" End BSpace "text:S"
 # Insert mode switched on with Ins.
 edit_case insert "ROMS" "text:RMS" Left Left IC "text:O"
+# Typed ahead in one burst (one send-keys): the terminal is read a byte at a time, and the
+# sequences of Left and Ins among the characters still decode.
+edit_case burst "ROMS" "R M S Left Left IC O"
 # Backspace, Delete, Right.
 edit_case backspace-delete "ROMS" "text:RQOMSZ" BSpace Home Right DC
 # Ctrl-End erases to the end of the line.
