@@ -1,10 +1,11 @@
 # Removes what `cmake --install BUILD` last put down, as BUILD/install_manifest.txt lists it
 # (`make uninstall` runs this on the Release build that `make install` used):
 #   cmake -DBUILD_DIR=build-release [-DSTAGE=$DESTDIR] -P cmake/uninstall.cmake
-# Every listed file goes (below STAGE when given). Of the folders left empty, those that are marvoc's own (a folder named
-# marvoc below the prefix and what it holds) go too; below a staging folder (STAGE, the DESTDIR
-# of the install) every folder left empty goes, up to STAGE itself. Shared folders of a real
-# prefix (bin, share/man/man1) stay even when empty: other programs install there.
+# Every listed file below the prefix goes (below STAGE when given). Of the folders left empty,
+# those that are marvoc's own (a folder named marvoc below the prefix and what it holds) go
+# too; below a staging folder (STAGE, the DESTDIR of the install) every folder left empty goes,
+# up to STAGE itself. Shared folders of a real prefix (bin, share/man/man1) stay even when
+# empty: other programs install there.
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT BUILD_DIR)
