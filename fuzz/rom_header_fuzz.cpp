@@ -2,17 +2,18 @@
 //
 // The first byte picks: bit 0 set leaves the cartridge name missing; bit 1 sends the report to
 // the screen instead of redirected output; bit 2 makes the file system refuse opens, the
-// create or (for an existing file) a read, as the next bytes choose. The rest is the file's
-// bytes.
+// create or (for an existing file) a read, as the next bytes choose; bit 3 types the name with
+// padding blanks ("game .nes", the same name); bit 4 has another program put its own file under
+// the name just before any removal. The rest is the file's bytes.
 // Properties: a missing or empty file gives "No such file my friend :)" and a file that does
 // not start with "NES" gives "Not a NES rom! - Quitting!", both ending the run with status 1
-// and the cartridge channel closed; a missing name leaves no file behind and an existing file
-// is never changed or removed. Otherwise the header fields are the file's bytes 4, 5 and 6
-// (zero where the file is shorter), battery RAM and mirroring follow byte 6's low four bits,
-// the mapper its high four, the channel stands at byte 16 (or the end of a shorter file) and
-// the report names the mirroring, the battery and the video ROM as the fields say, in lines of
-// printable text. With refusals the run ends with a run-time error or as without them, and
-// still no file is left behind or changed.
+// and the cartridge channel closed; a missing name leaves no file behind, an existing file is
+// never changed or removed, and neither is the other program's file. Otherwise the header fields
+// are the file's bytes 4, 5 and 6 (zero where the file is shorter), battery RAM and mirroring
+// follow byte 6's low four bits, the mapper its high four, the channel stands at byte 16 (or the
+// end of a shorter file) and the report names the mirroring, the battery and the video ROM as the
+// fields say, in lines of printable text. With refusals the run ends with a run-time error or as
+// without them, and still no file is left behind or changed.
 
 #include <string>
 
@@ -30,6 +31,7 @@ namespace marvoc::fuzz {
 namespace {
 
 constexpr std::string_view kPath = "C:\\GAME.NES";
+constexpr std::string_view kTheirs = "theirs";
 
 constexpr FsOutcome kRefusals[] = {
     FsOutcome::kFileNotFound,   FsOutcome::kAccessDenied, FsOutcome::kSharingViolation,
@@ -95,7 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool missing = (form & 1) != 0;
   const bool on_screen = (form & 2) != 0;
   const bool refusals = (form & 4) != 0;
+  const bool padded = (form & 8) != 0;
+  const bool replaced = (form & 16) != 0;
   MemoryFileSystem file_system;
+  if (replaced) {
+    file_system.BeforeNext(FsOperation::kDelete,
+                           [&] { file_system.ReplaceFile(fuzz::kPath, fuzz::kTheirs); });
+  }
   if (refusals) fuzz::InjectRefusals(input, file_system, missing);
   const std::string contents = input.Rest();
   if (!missing) file_system.AddFile(fuzz::kPath, contents);
@@ -111,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::Outcome outcome;
   try {
-    outcome.header = CheckAndReportHeader(channels, console, "game.nes");
+    outcome.header = CheckAndReportHeader(channels, console, padded ? "game .nes" : "game.nes");
     outcome.returned = true;
   } catch (const ProgramEnd& end) {
     outcome.exit_status = end.exit_status;
@@ -122,7 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::CheckPrintable(outcome.text);
 
   // The file system: nothing created stays, nothing that existed changes.
-  if (missing) {
+  if (missing && replaced && file_system.Exists(fuzz::kPath)) {
+    FUZZ_CHECK(file_system.Contents(fuzz::kPath) == fuzz::kTheirs,
+               "the other program's file changed");
+  } else if (missing) {
     FUZZ_CHECK(!file_system.Exists(fuzz::kPath), "the missing name was left behind");
   } else {
     FUZZ_CHECK(file_system.Contents(fuzz::kPath) == contents, "the cartridge file changed");

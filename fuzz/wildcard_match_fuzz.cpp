@@ -6,10 +6,14 @@
 // wildcards matches exactly the same name (so opening by a short name finds one entry); a
 // valid name matches itself with any of its characters turned into "?" and its name or
 // extension cut short by "*"; "*" alone matches exactly the names without an extension.
+// Entry names: taking a component's entry name again changes nothing, never makes a dot
+// component of another one, and a pattern matches what its entry name matches, so a search and
+// an open of the same typed name agree on the entry.
 
 #include <string>
 
 #include "file_system/dos_characters.h"
+#include "file_system/dos_path.h"
 #include "file_system/wildcard_match.h"
 #include "fuzz_support.h"
 #include "linux_fs/short_names.h"
@@ -35,6 +39,15 @@ void Check(std::string_view pattern, std::string_view name, std::uint8_t seed) {
                  MatchesShortNamePattern(UpperCaseAscii(pattern), name) == matches &&
                  MatchesShortNamePattern(pattern, LowerCase(name)) == matches,
              "'%s' against '%s' depends on letter case", p.c_str(), n.c_str());
+  const std::string entry = EntryName(pattern);
+  FUZZ_CHECK(EntryName(entry) == entry, "the entry name of '%s' is '%s', then '%s'", p.c_str(),
+             Printable(entry).c_str(), Printable(EntryName(entry)).c_str());
+  FUZZ_CHECK(pattern.starts_with('.') || !entry.starts_with('.'),
+             "'%s' became the dot component '%s'", p.c_str(), Printable(entry).c_str());
+  if (!entry.empty()) {
+    FUZZ_CHECK(MatchesShortNamePattern(entry, name) == matches, "'%s' and its entry name '%s' %s",
+               p.c_str(), Printable(entry).c_str(), "disagree on a name");
+  }
   if (!IsValidShortName(name)) return;
   const std::string upper_name = UpperCaseAscii(name);
 

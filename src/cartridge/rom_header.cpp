@@ -1,5 +1,6 @@
 #include "cartridge/rom_header.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -10,105 +11,93 @@
 namespace marvoc {
 namespace {
 
-constexpr int kKilobytesPerProgramBank = 16;
-constexpr int kKilobytesPerVideoBank = 8;
-
-// One header field: a read into a buffer of blanks of the field's length. The field's value is
-// the code of the buffer's first byte.
-std::string ReadField(FileChannels& channels, std::size_t length) {
+// Reading: one header field, read into a buffer of blanks of the field's length and kept in
+// `bytes` at the field's place. The field's value is the code of the buffer's first byte.
+void ReadField(FileChannels& channels, HeaderBytes& bytes, std::size_t offset,
+               std::size_t length = 1) {
+  MarkStatement();
   std::string buffer(length, ' ');
   channels.ReadBinary(kCartridgeChannel, buffer);
-  return buffer;
+  std::copy(buffer.begin(), buffer.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
-
-int FirstByteCode(const std::string& buffer) { return static_cast<unsigned char>(buffer[0]); }
 
 void CloseCartridgeChannel(FileChannels& channels) {
   const std::array<int, 1> channel{kCartridgeChannel};
   channels.CloseChannels(channel);
 }
 
-// The check and report on the open cartridge channel.
-RomHeader CheckOpenHeader(FileChannels& channels, ConsoleIo& console, std::string_view file_name,
-                          bool created_by_open) {
-  RomHeader header;
-  console.ClearScreen();
-
+// The two refusals, each ending the run.
+[[noreturn]] void RefuseMissingOrEmpty(FileChannels& channels, ConsoleIo& console) {
+  console.PrintText("No such file my friend :)", true);
+  // A missing name leaves no file behind; a file that existed is never removed.
   MarkStatement();
-  const std::string magic = ReadField(channels, 4);
+  channels.CloseRemovingCreatedFile(kCartridgeChannel);
+  EndProgram(kExitRefused);
+}
 
-  // Nothing delivered: the name did not exist (the open created it) or the file is empty.
-  if (channels.Position(kCartridgeChannel) == 0) {
-    console.PrintText("No such file my friend :)", true);
-    MarkStatement();
-    CloseCartridgeChannel(channels);
-    if (created_by_open) {
-      // A missing name leaves no file behind; a file that existed is never removed.
-      MarkStatement();
-      channels.DeleteFiles(file_name);
-    }
-    EndProgram(kExitRefused);
-  }
-
-  // A short file has zero bytes in place of the missing magic bytes, so it fails here too.
-  if (magic.compare(0, 3, "NES") != 0) {
-    console.PrintText("Not a NES rom! - Quitting!", true);
-    MarkStatement();
-    CloseCartridgeChannel(channels);
-    EndProgram(kExitRefused);
-  }
-
-  console.PrintText(std::string_view(magic).substr(0, 3), false);
-  console.PrintText(" cartridge rom found....", true);
-  console.PrintText("Loading....", true);
-
+[[noreturn]] void RefuseForeign(FileChannels& channels, ConsoleIo& console) {
+  console.PrintText("Not a NES rom! - Quitting!", true);
   MarkStatement();
-  header.program_banks = FirstByteCode(ReadField(channels, 1));
-  console.PrintNumber(header.program_banks, false);
-  console.PrintText("rombanks of program rom found...", true);
-  console.PrintNumber(header.program_banks * kKilobytesPerProgramBank, false);
-  console.PrintText("Kb of program rom available...", true);
+  CloseCartridgeChannel(channels);
+  EndProgram(kExitRefused);
+}
 
-  MarkStatement();
-  header.video_banks = FirstByteCode(ReadField(channels, 1));
-  console.PrintNumber(header.video_banks, false);
-  console.PrintText(" rombanks of video rom found...", true);
-  console.PrintNumber(header.video_banks * kKilobytesPerVideoBank, false);
-  console.PrintText("Kb of video rom available...", true);
+// Printing: the report's lines, each group as soon as its field is read.
+void PrintBanks(ConsoleIo& console, int banks, int kilobytes_per_bank, std::string_view found,
+                std::string_view available) {
+  console.PrintNumber(banks, false);
+  console.PrintText(found, true);
+  console.PrintNumber(banks * kilobytes_per_bank, false);
+  console.PrintText(available, true);
+}
 
-  MarkStatement();
-  const int flags = FirstByteCode(ReadField(channels, 1));
-  const int high = flags / 16;
-  const int low = flags - 16 * high;
-  header.mirroring = low;
-  // Lower-bit values 2 and 3 are the two mirrorings with battery RAM; 4-15 mean neither.
-  if (header.mirroring > 1) {
-    const int without_battery = header.mirroring - 2;
-    if (without_battery == 0 || without_battery == 1) {
-      header.battery = 1;
-      header.mirroring = without_battery;
-    }
-  }
+void PrintFlags(ConsoleIo& console, const RomHeader& header) {
   if (header.mirroring == 1) console.PrintText("  * Rom has vertical mirroring", true);
   if (header.mirroring == 0) console.PrintText("  * Rom has horizontal mirroring", true);
-
-  header.mapper = high;
   console.PrintText("  * Rom uses mapper", false);
   console.PrintNumber(header.mapper, true);
   if (header.battery == 1) console.PrintText("  * Rom has battery backup ram", true);
+}
 
-  // Bytes 7 and 8-15 are read so that the program ROM starts at byte 16; their values are unused.
-  MarkStatement();
-  ReadField(channels, 1);
-  MarkStatement();
-  ReadField(channels, 8);
-
+void PrintLoading(ConsoleIo& console, const RomHeader& header) {
   console.PrintText("Loading program rom.", true);
   if (header.video_banks > 0) {
     console.PrintText("Loading video rom.", true);
   } else {
     console.PrintText("No video rom, skipping.", true);
   }
+}
+
+// The check and report on the open cartridge channel. Each field is read just before the
+// lines that show it, so a failing read ends the report where it stands.
+RomHeader CheckOpenHeader(FileChannels& channels, ConsoleIo& console) {
+  HeaderBytes bytes{};  // as read so far
+  console.ClearScreen();
+
+  ReadField(channels, bytes, header_field::kMagic, header_field::kMagicLength);
+  // Nothing delivered: the name did not exist (the open created it) or the file is empty.
+  if (channels.Position(kCartridgeChannel) == 0) RefuseMissingOrEmpty(channels, console);
+  // A short file has zero bytes in place of the missing magic bytes, so it fails here too.
+  if (!HasNesMagic(bytes)) RefuseForeign(channels, console);
+
+  console.PrintText("NES", false);
+  console.PrintText(" cartridge rom found....", true);
+  console.PrintText("Loading....", true);
+
+  ReadField(channels, bytes, header_field::kProgramBanks);
+  PrintBanks(console, DecodeRomHeader(bytes).program_banks, kKilobytesPerProgramBank,
+             "rombanks of program rom found...", "Kb of program rom available...");
+  ReadField(channels, bytes, header_field::kVideoBanks);
+  PrintBanks(console, DecodeRomHeader(bytes).video_banks, kKilobytesPerVideoBank,
+             " rombanks of video rom found...", "Kb of video rom available...");
+  ReadField(channels, bytes, header_field::kFlags);
+  const RomHeader header = DecodeRomHeader(bytes);
+  PrintFlags(console, header);
+
+  // Bytes 7 and 8-15 are read so that the program ROM starts at byte 16; their values are unused.
+  ReadField(channels, bytes, header_field::kUnused);
+  ReadField(channels, bytes, header_field::kPadding, header_field::kPaddingLength);
+  PrintLoading(console, header);
   return header;
 }
 
@@ -118,17 +107,14 @@ RomHeader CheckAndReportHeader(FileChannels& channels, ConsoleIo& console,
                                std::string_view file_name) {
   MarkStatement();
   channels.OpenChannel(file_name, kCartridgeChannel, ChannelMode::kBinary);
-  // Asked now: once the channel is closed the layer no longer knows it.
-  const bool created_by_open = channels.CreatedByOpen(kCartridgeChannel);
   try {
-    return CheckOpenHeader(channels, console, file_name, created_by_open);
+    return CheckOpenHeader(channels, console);
   } catch (const RunTimeError&) {
     // A run ended by an error leaves no file behind that the open created (a read refused on
     // a write-only channel, say). The removal is quiet: the error reported is the first one.
-    if (created_by_open && channels.IsOpen(kCartridgeChannel)) {
-      CloseCartridgeChannel(channels);
+    if (channels.CreatedByOpen(kCartridgeChannel)) {
       try {
-        channels.DeleteFiles(file_name);
+        channels.CloseRemovingCreatedFile(kCartridgeChannel);
       } catch (const RunTimeError&) {
       }
     }

@@ -5,18 +5,11 @@
 
 #include <string_view>
 
+#include "cartridge/header_fields.h"
 #include "console/console_io.h"
 #include "files/file_channels.h"
 
 namespace marvoc {
-
-struct RomHeader {
-  int program_banks = 0;  // 16 KB units
-  int video_banks = 0;    // 8 KB units
-  int mirroring = 0;      // 0 horizontal, 1 vertical, other values neither
-  int battery = 0;        // 1 with battery-backed RAM
-  int mapper = 0;         // 0-15
-};
 
 // Returns with the report printed and channel 1 at byte 16, or ends the program (exit status 1)
 // after "No such file my friend :)" or "Not a NES rom! - Quitting!".

@@ -73,6 +73,15 @@ enum class OpenAccess { kReadWrite, kWriteOnly, kReadOnly };
 
 using FileHandle = int;
 
+// Which file a handle holds or a create made, whatever name it goes by: two identities are
+// equal only for the same file (while a handle holds it, no other file can take its identity).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t generation = 0;  // tells a file from a later one that took over its number
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -101,10 +110,13 @@ class FileSystem {
 
   // Opens an existing file. kFileNotFound when it does not exist.
   virtual FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) = 0;
-  // Creates an empty ordinary file. kOk only when this call made the file; kFileExists when the
-  // name is an ordinary file already (another program may have made it since it was looked
-  // for), which is left as it is. kDirectoryFull when the directory has no room.
-  virtual FsOutcome Create(std::string_view full_name) = 0;
+  // Creates an empty ordinary file. kOk only when this call made the file, whose identity is
+  // then in `made`; kFileExists when the name is an ordinary file already (another program may
+  // have made it since it was looked for), which is left as it is. kDirectoryFull when the
+  // directory has no room; where nothing may be created, the refusal of the host.
+  virtual FsOutcome Create(std::string_view full_name, FileIdentity& made) = 0;
+  // The identity of the file open on `handle`.
+  virtual FsOutcome Identify(FileHandle handle, FileIdentity& identity) = 0;
   // Reads up to buffer.size() bytes at `offset`; `got` is how many the file held there (0 at or
   // past the end, which is not an error): fewer than asked only where the file ends. Reads the
   // file as it is now, with nothing read ahead (src/files keeps its own read-ahead).
@@ -113,6 +125,10 @@ class FileSystem {
   virtual FsOutcome Close(FileHandle handle) = 0;
   // Removes an ordinary file.
   virtual FsOutcome Delete(std::string_view full_name) = 0;
+  // Removes the entry that Create made under `full_name`, known by `made`: only while the name
+  // still holds that very file, however its attributes changed since. kFileNotFound when the
+  // name is gone or holds another file now (put there by another program), which is left.
+  virtual FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) = 0;
 };
 
 }  // namespace marvoc

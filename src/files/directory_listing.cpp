@@ -5,10 +5,9 @@
 #include <string>
 
 #include "file_system/dos_characters.h"
-#include "files/device_errors.h"
+#include "files/outcome_errors.h"
 #include "files/resolve_file_name.h"
 #include "ports/screen_model.h"
-#include "runtime/run_time_error.h"
 
 namespace marvoc {
 namespace {
@@ -50,10 +49,7 @@ std::int32_t FreeSpaceFigure(const FreeSpace& space) {
 
 void ChangeDirectory(FileSystem& file_system, std::string_view path) {
   const FsOutcome outcome = file_system.SetCurrentDirectory(path);
-  if (outcome == FsOutcome::kOk) return;
-  RaiseIfDeviceFault(outcome);
-  RaiseRunTimeError(outcome == FsOutcome::kAccessDenied ? error::kPathFileAccessError
-                                                        : error::kPathNotFound);
+  if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kChangeDirectory, outcome);
 }
 
 void ListFiles(FileSystem& file_system, ConsoleIo& console, std::string_view pattern) {
@@ -66,8 +62,7 @@ void ListFiles(FileSystem& file_system, ConsoleIo& console, std::string_view pat
   std::string directory;
   if (FsOutcome outcome = file_system.GetCurrentDirectory(drive_number, directory);
       outcome != FsOutcome::kOk) {
-    RaiseIfDeviceFault(outcome);
-    RaiseRunTimeError(error::kDeviceUnavailable);
+    RaiseFailure(FileOperation::kDriveQuery, outcome);
   }
   console.PutText(std::string{letter, ':', '\\'} + directory);
   console.EndLine();
@@ -76,10 +71,7 @@ void ListFiles(FileSystem& file_system, ConsoleIo& console, std::string_view pat
   FindCursor cursor;
   DirectoryEntry entry;
   FsOutcome found = file_system.FindFirst(full_name, attribute::kDirectory, cursor, entry);
-  if (found != FsOutcome::kOk) {
-    RaiseIfDeviceFault(found);
-    RaiseRunTimeError(error::kFileNotFound);
-  }
+  if (found != FsOutcome::kOk) RaiseFailure(FileOperation::kSearch, found);
   // A failing find next ends the entries like the end of the directory.
   for (; found == FsOutcome::kOk; found = file_system.FindNext(cursor, entry)) {
     PutEntry(console, entry);
@@ -90,8 +82,7 @@ void ListFiles(FileSystem& file_system, ConsoleIo& console, std::string_view pat
   FreeSpace space;
   if (FsOutcome outcome = file_system.GetFreeSpace(drive_number, space);
       outcome != FsOutcome::kOk) {
-    RaiseIfDeviceFault(outcome);
-    RaiseRunTimeError(error::kDeviceUnavailable);
+    RaiseFailure(FileOperation::kDriveQuery, outcome);
   }
   console.PrintNumber(FreeSpaceFigure(space), false);
   console.PutText("Bytes free");

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "file_system/dos_characters.h"
-#include "files/device_errors.h"
+#include "file_system/dos_path.h"
+#include "files/outcome_errors.h"
 #include "files/resolve_file_name.h"
 #include "runtime/run_time_error.h"
 
@@ -28,23 +30,14 @@ bool IsDeviceName(std::string_view name, bool& is_pipe) {
   return std::find(kDevices.begin(), kDevices.end(), head) != kDevices.end();
 }
 
-// The error of a refused open, create or read: a sharing or lock violation is "Permission
-// denied", a drive that does not exist "Device unavailable", a device fault its device error.
-[[noreturn]] void RaiseRefusal(FsOutcome outcome, int otherwise) {
-  RaiseIfDeviceFault(outcome);
-  if (outcome == FsOutcome::kSharingViolation) RaiseRunTimeError(error::kPermissionDenied);
-  if (outcome == FsOutcome::kNoSuchDrive) RaiseRunTimeError(error::kDeviceUnavailable);
-  RaiseRunTimeError(otherwise);
-}
-
 }  // namespace
 
 struct FileChannels::Channel {
   ChannelMode mode;
   FileHandle handle;
   std::string full_name;
-  bool created_by_open = false;
-  std::uint64_t position = 0;  // the next byte to read (Input: to deliver)
+  std::optional<FileIdentity> created;  // Binary: the file its open created, while it holds it
+  std::uint64_t position = 0;           // the next byte to read (Input: to deliver)
   ReadAhead ahead;
   bool more_data = true;  // Input: cleared for good at the end of the data
 };
@@ -73,43 +66,46 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
   entry->mode = mode;
   entry->full_name = resolved.full_name;
   const std::string& full_name = entry->full_name;
-
   if (mode == ChannelMode::kBinary) {
-    FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
-    if (outcome == FsOutcome::kFileNotFound) {
-      // A file that appeared since the open looked for it is opened as any existing file:
-      // only a file this open made counts as its own.
-      const FsOutcome created = file_system_.Create(full_name);
-      if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
-        RaiseRefusal(created, created == FsOutcome::kDirectoryFull ? error::kTooManyFiles
-                                                                   : error::kPathFileAccessError);
-      }
-      entry->created_by_open = created == FsOutcome::kOk;
-      outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry->handle);
-    }
-    for (OpenAccess fallback : {OpenAccess::kWriteOnly, OpenAccess::kReadOnly}) {
-      if (outcome != FsOutcome::kAccessDenied && outcome != FsOutcome::kSharingViolation) break;
-      outcome = file_system_.Open(full_name, fallback, entry->handle);
-    }
-    if (outcome != FsOutcome::kOk) {
-      // A failed open leaves nothing behind: not even the file it created.
-      if (entry->created_by_open) file_system_.Delete(full_name);
-      RaiseRefusal(outcome, outcome == FsOutcome::kPathNotFound ? error::kPathNotFound
-                                                                : error::kPathFileAccessError);
-    }
+    OpenBinary(*entry);
   } else {
     const FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadOnly, entry->handle);
-    if (outcome != FsOutcome::kOk) {
-      int number = error::kFileNotFound;
-      if (outcome == FsOutcome::kPathNotFound) number = error::kPathNotFound;
-      // A directory is a refusal, as it is for a binary open.
-      if (outcome == FsOutcome::kAccessDenied || outcome == FsOutcome::kIsDirectory) {
-        number = error::kPathFileAccessError;
-      }
-      RaiseRefusal(outcome, number);
-    }
+    if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kOpenInput, outcome);
   }
   channels_.emplace(channel, std::move(entry));
+}
+
+void FileChannels::OpenBinary(Channel& entry) {
+  const std::string& full_name = entry.full_name;
+  FsOutcome outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry.handle);
+  FileIdentity made;
+  bool made_here = false;
+  if (outcome == FsOutcome::kFileNotFound) {
+    // A file that appeared since the open looked for it is opened as any existing file: only a
+    // file this open made counts as its own.
+    const FsOutcome created = file_system_.Create(full_name, made);
+    if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
+      RaiseFailure(FileOperation::kCreate, created);
+    }
+    made_here = created == FsOutcome::kOk;
+    outcome = file_system_.Open(full_name, OpenAccess::kReadWrite, entry.handle);
+  }
+  for (OpenAccess fallback : {OpenAccess::kWriteOnly, OpenAccess::kReadOnly}) {
+    if (outcome != FsOutcome::kAccessDenied && outcome != FsOutcome::kSharingViolation) break;
+    outcome = file_system_.Open(full_name, fallback, entry.handle);
+  }
+  if (outcome != FsOutcome::kOk) {
+    // A failed open leaves nothing behind: not even the file it created (and only that one).
+    if (made_here) file_system_.DeleteCreated(full_name, made);
+    RaiseFailure(FileOperation::kOpenBinary, outcome);
+  }
+  // The file opened is the one made only if no other program put another under the name in
+  // between; while the channel holds it, its identity stays its own.
+  FileIdentity opened;
+  if (made_here && file_system_.Identify(entry.handle, opened) == FsOutcome::kOk &&
+      opened == made) {
+    entry.created = made;
+  }
 }
 
 FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
@@ -138,14 +134,14 @@ void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
       ahead.Drop();
       std::size_t got = 0;
       const FsOutcome outcome = file_system_.ReadAt(open.handle, open.position, buffer, got);
-      if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+      if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kRead, outcome);
       got = std::min(got, buffer.size());
       std::memset(buffer.data() + got, 0, buffer.size() - got);
       open.position += got;
       return;
     }
     const FsOutcome outcome = ahead.Fill(file_system_, open.handle, open.position);
-    if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+    if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kRead, outcome);
   }
   const std::span<const std::uint8_t> held = ahead.From(open.position);
   const std::size_t got = std::min(held.size(), buffer.size());
@@ -163,7 +159,7 @@ int FileChannels::NextTextByte(Channel& open) {
   if (!open.more_data) return kEndOfData;
   if (!open.ahead.Answers(open.position)) {
     const FsOutcome outcome = open.ahead.Fill(file_system_, open.handle, open.position);
-    if (outcome != FsOutcome::kOk) RaiseRefusal(outcome, error::kPathFileAccessError);
+    if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kRead, outcome);
   }
   const std::span<const std::uint8_t> held = open.ahead.From(open.position);
   if (held.empty() || held.front() == kEndOfText) {
@@ -222,6 +218,21 @@ void FileChannels::CloseChannels(std::span<const int> channels) {
   }
 }
 
+void FileChannels::CloseRemovingCreatedFile(int channel) {
+  auto found = channels_.find(channel);
+  if (found == channels_.end()) return;
+  const Channel& open = *found->second;
+  // Removed while the channel still holds the file, so that no other file can take its
+  // identity meanwhile; a name that holds another file now is left alone.
+  FsOutcome removed = FsOutcome::kOk;
+  if (open.created) removed = file_system_.DeleteCreated(open.full_name, *open.created);
+  const std::array<int, 1> closing{channel};
+  CloseChannels(closing);
+  if (removed != FsOutcome::kOk && removed != FsOutcome::kFileNotFound) {
+    RaiseFailure(FileOperation::kDelete, removed);
+  }
+}
+
 void FileChannels::DeleteFiles(std::string_view pattern) {
   const ResolvedName resolved = ResolveFileName(file_system_, pattern);
   if (resolved.last_component == resolved.full_name.size()) {
@@ -233,24 +244,19 @@ void FileChannels::DeleteFiles(std::string_view pattern) {
   DirectoryEntry entry;
   // Mask 0: ordinary files only (read-only and archive ones included).
   FsOutcome found = file_system_.FindFirst(resolved.full_name, 0, cursor, entry);
-  if (found != FsOutcome::kOk) {
-    RaiseIfDeviceFault(found);
-    RaiseRunTimeError(error::kFileNotFound);
-  }
+  if (found != FsOutcome::kOk) RaiseFailure(FileOperation::kSearch, found);
   while (found == FsOutcome::kOk) {
     const std::string full_name = directory + entry.name;
+    // A channel's name reaches the match when it names the same entries ("GAME .NES" is
+    // GAME.NES), whatever padding blanks it was typed with.
+    const std::string match = WithEntryNames(full_name);
     for (const auto& [number, channel] : channels_) {
-      if (channel->full_name == full_name) RaiseRunTimeError(error::kFileAlreadyOpen);
+      if (WithEntryNames(channel->full_name) == match) RaiseRunTimeError(error::kFileAlreadyOpen);
     }
     const FsOutcome deleted = file_system_.Delete(full_name);
-    if (deleted != FsOutcome::kOk) {
-      RaiseIfDeviceFault(deleted);
-      const bool refused =
-          deleted == FsOutcome::kAccessDenied || deleted == FsOutcome::kSharingViolation;
-      RaiseRunTimeError(refused ? error::kPathFileAccessError : error::kFileNotFound);
-    }
+    if (deleted != FsOutcome::kOk) RaiseFailure(FileOperation::kDelete, deleted);
     found = file_system_.FindNext(cursor, entry);
-    RaiseIfDeviceFault(found);
+    if (IsDeviceFault(found)) RaiseFailure(FileOperation::kSearch, found);
   }
 }
 
@@ -258,7 +264,7 @@ bool FileChannels::IsOpen(int channel) const { return channels_.contains(channel
 
 bool FileChannels::CreatedByOpen(int channel) const {
   auto found = channels_.find(channel);
-  return found != channels_.end() && found->second->created_by_open;
+  return found != channels_.end() && found->second->created.has_value();
 }
 
 std::uint64_t FileChannels::Position(int channel) const {

@@ -49,11 +49,17 @@ class FileChannels {
   void ReadLine(int channel, std::string& line);
   // Closes the listed channels; an empty list closes every open one.
   void CloseChannels(std::span<const int> channels = {});
+  // Closes the channel (nothing happens when it is not open) and, when its Binary open created
+  // the file, removes that very file: known by its identity, never by matching a name, so a file
+  // that existed before the open, or one another program put under the name since, is never
+  // removed. A refused removal raises its error after the channel is closed.
+  void CloseRemovingCreatedFile(int channel);
   // Deletes every ordinary file that the name or pattern matches.
   void DeleteFiles(std::string_view pattern);
 
   bool IsOpen(int channel) const;
-  // True when the channel's Binary open created the file because it did not exist.
+  // True when the channel's Binary open created the file because it did not exist, and the
+  // channel holds the file it created.
   bool CreatedByOpen(int channel) const;
   // The channel's position (Binary) in bytes from the start of the file.
   std::uint64_t Position(int channel) const;
@@ -63,6 +69,8 @@ class FileChannels {
  private:
   struct Channel;
   Channel& Lookup(int channel, ChannelMode mode);
+  // The Binary open of the channel's full name, creating a missing file.
+  void OpenBinary(Channel& entry);
   // The next byte of an Input channel, or kEndOfData at the end of the data.
   int NextTextByte(Channel& open);
   // Points the one-byte path at nothing: no channel's bytes.

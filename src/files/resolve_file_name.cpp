@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "file_system/dos_characters.h"
-#include "files/device_errors.h"
+#include "files/outcome_errors.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
@@ -129,10 +129,7 @@ std::string DrivePrefix(FileSystem& file_system, std::string_view& name) {
 
   std::string directory;
   const FsOutcome outcome = file_system.GetCurrentDirectory(letter - 'A' + 1, directory);
-  if (outcome != FsOutcome::kOk) {
-    RaiseIfDeviceFault(outcome);
-    RaiseRunTimeError(error::kDeviceUnavailable);
-  }
+  if (outcome != FsOutcome::kOk) RaiseFailure(FileOperation::kDriveQuery, outcome);
   prefix += '\\';
   prefix += directory;
   if (!directory.empty()) prefix += '\\';

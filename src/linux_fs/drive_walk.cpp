@@ -14,6 +14,8 @@ namespace {
 // As many links as the kernel follows in one path lookup.
 constexpr int kMaxLinks = 40;
 constexpr int kPathFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+// The way to a drive's root may hold links: it is followed as the host follows it.
+constexpr int kRootFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The target of the link open as `link_fd` (an O_PATH descriptor of the link itself).
 int ReadLinkTarget(int link_fd, std::string& target) {
@@ -59,12 +61,24 @@ void DriveWalk::Clear() {
   fds_.clear();
 }
 
+// One component at a time, following links as a path lookup does: a root whose path is longer
+// than the host takes in one call (PATH_MAX) is reached all the same.
 int DriveWalk::Start(const std::string& root_path) {
   Clear();
   int fd;
   struct stat status;
-  const int error_number =
-      OpenWithStatus(AT_FDCWD, root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, fd, status);
+  const bool absolute = !root_path.empty() && root_path.front() == '/';
+  int error_number = OpenWithStatus(AT_FDCWD, absolute ? "/" : ".", kRootFlags, fd, status);
+  std::string_view rest = root_path;
+  while (error_number == 0 && !rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string component(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (component.empty() || component == ".") continue;
+    const int directory_fd = fd;
+    error_number = OpenWithStatus(directory_fd, component.c_str(), kRootFlags, fd, status);
+    close(directory_fd);
+  }
   if (error_number != 0) return error_number;
   fds_.push_back(fd);
   root_index_ = 0;
@@ -145,8 +159,8 @@ int DriveWalk::StepUp() {
 int DriveWalk::StepInto(const std::string& host_name) {
   int fd;
   struct stat status;
-  if (const int error_number = OpenWithStatus(this->fd(), host_name.c_str(), kPathFlags, fd,
-                                              status);
+  if (const int error_number =
+          OpenWithStatus(this->fd(), host_name.c_str(), kPathFlags, fd, status);
       error_number != 0) {
     return error_number;
   }
@@ -178,8 +192,7 @@ int DriveWalk::Push(int fd, const struct stat& status) {
 int DriveWalk::RestartAtHostRoot() {
   int fd;
   struct stat status;
-  if (const int error_number =
-          OpenWithStatus(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, fd, status);
+  if (const int error_number = OpenWithStatus(AT_FDCWD, "/", kRootFlags, fd, status);
       error_number != 0) {
     return error_number;
   }

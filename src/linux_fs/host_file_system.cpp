@@ -1,7 +1,6 @@
 #include "linux_fs/host_file_system.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>  // memfd_create
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,10 +12,13 @@
 
 #include "file_system/dos_characters.h"
 #include "file_system/dos_path.h"
+#include "file_system/search_rules.h"
 #include "file_system/wildcard_match.h"
 #include "linux_fs/drive_walk.h"
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
+#include "linux_fs/host_files.h"
+#include "linux_fs/host_identity.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc {
@@ -27,20 +29,6 @@ constexpr std::uint64_t kBytesPerUnit = 32768;
 constexpr std::uint16_t kSectorsPerUnit = 64;
 constexpr std::uint16_t kBytesPerSector = 512;
 constexpr std::uint64_t kMaxFreeUnits = 65535;
-
-// A name that resolution gives but that the host cannot hold as itself: an upper-case 8.3 name
-// with a blank or a byte of 128 and up. On the host it would be listed under an alias only.
-bool IsUnstorableShortName(std::string_view name) {
-  std::string plain(name);
-  bool unstorable = false;
-  for (char& c : plain) {
-    if (c == ' ' || static_cast<unsigned char>(c) >= 128) {
-      c = 'X';
-      unstorable = true;
-    }
-  }
-  return unstorable && IsValidShortName(plain) && plain == UpperCaseAscii(plain);
-}
 
 std::string HostChild(const std::string& directory, const std::string& host_name) {
   std::string path = directory;
@@ -90,19 +78,17 @@ FsOutcome EnterDirectory(DriveWalk& walk, std::string_view short_name) {
 struct HostFileSystem::Located {
   Drive* drive = nullptr;
   bool at_root = true;
-  DriveWalk walk;              // stands in the directory holding the last component
-  HostDirectory directory;
-  std::string last;            // the last component as given (may be empty or a pattern)
+  DriveWalk walk;           // stands in the directory holding the last component
+  HostDirectory directory;  // its entries, once Locate has read them
+  std::string last;         // the last component's entry name (may be empty or a pattern)
 
   const HostEntry* Entry() const { return directory.Find(last); }
 };
 
-std::optional<HostFileSystem::UnstoredFile> HostFileSystem::UnstoredFileAt(
-    int directory_fd, const std::string& name) {
-  struct stat status;
-  if (fstat(directory_fd, &status) != 0) return std::nullopt;
-  return UnstoredFile{status.st_dev, status.st_ino, name};
-}
+struct HostFileSystem::FoundFile {
+  const HostEntry* entry = nullptr;      // the host entry, or
+  std::optional<FileIdentity> stand_in;  // the stand-in kept for the name
+};
 
 HostFileSystem::HostFileSystem() : HostFileSystem(ProcessEnvironment, WorkingDirectory()) {}
 
@@ -159,13 +145,13 @@ FsOutcome HostFileSystem::WalkDirectories(const Drive& drive,
   FsOutcome outcome = StartAtRoot(drive, walk);
   for (const std::string& component : components) {
     if (outcome != FsOutcome::kOk) break;
-    outcome = IsPlainComponent(component) ? EnterDirectory(walk, component)
-                                          : FsOutcome::kPathNotFound;
+    outcome =
+        IsPlainComponent(component) ? EnterDirectory(walk, component) : FsOutcome::kPathNotFound;
   }
   return outcome;
 }
 
-FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
+FsOutcome HostFileSystem::LocateDirectory(std::string_view full_name, Located& located) {
   if (full_name.size() < 2 || full_name[1] != ':') return FsOutcome::kPathNotFound;
   located.drive = DriveByLetter(full_name[0]);
   if (located.drive == nullptr) return FsOutcome::kNoSuchDrive;
@@ -173,10 +159,23 @@ FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
   FullNameParts parts = SplitFullName(full_name.substr(2), located.drive->current);
   located.last = std::move(parts.last);
   located.at_root = parts.directories.empty();
+  return WalkDirectories(*located.drive, parts.directories, located.walk);
+}
 
-  FsOutcome outcome = WalkDirectories(*located.drive, parts.directories, located.walk);
+FsOutcome HostFileSystem::Locate(std::string_view full_name, Located& located) {
+  FsOutcome outcome = LocateDirectory(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
   return located.directory.Read(located.walk);
+}
+
+FsOutcome HostFileSystem::LocateFile(std::string_view full_name, Located& located,
+                                     FoundFile& file) {
+  FsOutcome outcome = Locate(full_name, located);
+  if (outcome != FsOutcome::kOk) return outcome;
+  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
+  file.entry = located.Entry();
+  if (file.entry == nullptr) file.stand_in = stand_ins_.Find(located.walk.fd(), located.last);
+  return file.entry != nullptr || file.stand_in ? FsOutcome::kOk : FsOutcome::kFileNotFound;
 }
 
 FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
@@ -208,7 +207,7 @@ FsOutcome HostFileSystem::SetCurrentDirectory(std::string_view path) {
       if (outcome != FsOutcome::kOk) return outcome;
       continue;
     }
-    std::string short_name = UpperCaseAscii(WithoutEmptyExtension(part));
+    std::string short_name = UpperCaseAscii(EntryName(part));
     if (!IsPlainComponent(short_name)) return FsOutcome::kPathNotFound;
     outcome = EnterDirectory(walk, short_name);
     if (outcome != FsOutcome::kOk) return outcome;
@@ -244,34 +243,21 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
   if (outcome != FsOutcome::kOk) return outcome;
   if (located.last.empty()) return FsOutcome::kNoMoreEntries;
 
-  constexpr std::uint8_t kOnRequest =
-      attribute::kHidden | attribute::kSystem | attribute::kDirectory;
-  auto admitted = [&](std::uint8_t attributes) {
-    return (attributes & attribute::kVolumeLabel) == 0 &&
-           (attributes & kOnRequest & ~attribute_mask) == 0;
-  };
-  if (!located.at_root) {
-    for (const char* own : {".", ".."}) {
-      if (MatchesShortNamePattern(located.last, own) && admitted(attribute::kDirectory)) {
-        cursor.entries.push_back({own, attribute::kDirectory});
-      }
-    }
-  }
+  if (!located.at_root) AddOwnEntries(located.last, attribute_mask, cursor.entries);
   cursor.entries.reserve(located.directory.entries().size());
   for (const HostEntry& host_entry : located.directory.entries()) {
     if (!MatchesShortNamePattern(located.last, host_entry.short_name)) continue;
     // Whether a file is read-only decides neither its finding nor its listing; Open and Delete
     // ask for it themselves.
     std::uint8_t attributes = located.directory.Attributes(host_entry, false);
-    if (admitted(attributes)) cursor.entries.push_back({host_entry.short_name, attributes});
+    if (IsAdmittedBySearch(attributes, attribute_mask)) {
+      cursor.entries.push_back({host_entry.short_name, attributes});
+    }
   }
-  if (std::optional<UnstoredFile> here = UnstoredFileAt(located.walk.fd(), "")) {
-    for (auto it = unstored_files_.lower_bound(*here);
-         it != unstored_files_.end() && it->device == here->device && it->inode == here->inode;
-         ++it) {
-      if (MatchesShortNamePattern(located.last, it->name) && admitted(attribute::kArchive)) {
-        cursor.entries.push_back({it->name, attribute::kArchive});
-      }
+  for (std::string& name : stand_ins_.NamesIn(located.walk.fd())) {
+    if (MatchesShortNamePattern(located.last, name) &&
+        IsAdmittedBySearch(attribute::kArchive, attribute_mask)) {
+      cursor.entries.push_back({std::move(name), attribute::kArchive});
     }
   }
   return FindNext(cursor, entry);
@@ -305,53 +291,36 @@ FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
   return FsOutcome::kOk;
 }
 
-FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access,
-                               FileHandle& handle) {
+FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access, FileHandle& handle) {
   Located located;
-  FsOutcome outcome = Locate(full_name, located);
+  FoundFile file;
+  FsOutcome outcome = LocateFile(full_name, located, file);
   if (outcome != FsOutcome::kOk) return outcome;
-  const HostEntry* host_entry = located.Entry();
-  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
-  if (host_entry == nullptr) {
-    std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
-    if (!file || !unstored_files_.contains(*file)) return FsOutcome::kFileNotFound;
-    int fd = memfd_create("marvoc-unstored", MFD_CLOEXEC);  // empty, like the file it stands for
-    if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-    handle = Adopt(fd);
-    return FsOutcome::kOk;
-  }
+  if (file.entry != nullptr) return OpenHostEntry(located, *file.entry, access, handle);
+  const int fd = stand_ins_.Open(*file.stand_in);
+  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  handle = Adopt(fd);
+  return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::OpenHostEntry(Located& located, const HostEntry& entry, OpenAccess access,
+                                        FileHandle& handle) {
   // A link is followed through the walk; one that leads out of the drive is refused.
   std::string final_name;
-  if (const int error_number = located.walk.Resolve(host_entry->host_name, final_name);
+  if (const int error_number = located.walk.Resolve(entry.host_name, final_name);
       error_number != 0) {
     return error_number == EXDEV ? FsOutcome::kAccessDenied
                                  : OutcomeFromErrno(error_number, ErrnoContext::kLastComponent);
   }
-
-  // Only regular files are opened: fifos and devices are never touched.
   const int directory_fd = located.walk.fd();
-  struct stat status;
-  if (fstatat(directory_fd, final_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
+  if (FsOutcome refused = CheckOpenable(directory_fd, final_name, access);
+      refused != FsOutcome::kOk) {
+    return refused;
   }
-  if (S_ISDIR(status.st_mode)) return FsOutcome::kIsDirectory;
-  if (!S_ISREG(status.st_mode)) return FsOutcome::kAccessDenied;
-  if (access != OpenAccess::kReadOnly &&
-      IsReadOnlyForUser(directory_fd, final_name, status.st_mode)) {
-    return FsOutcome::kAccessDenied;
-  }
-
-  int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
-              : access == OpenAccess::kWriteOnly ? O_WRONLY
-                                                 : O_RDWR;
-  // O_NOFOLLOW: an entry swapped for a link since it was looked at is refused.
-  int fd = openat(directory_fd, final_name.c_str(),
-                  flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    bool directory = S_ISDIR(status.st_mode);
-    close(fd);
-    return directory ? FsOutcome::kIsDirectory : FsOutcome::kAccessDenied;
+  int fd = -1;
+  if (FsOutcome opened = OpenRegularFile(directory_fd, final_name, access, fd);
+      opened != FsOutcome::kOk) {
+    return opened;
   }
   handle = Adopt(fd);
   return FsOutcome::kOk;
@@ -362,39 +331,43 @@ FileHandle HostFileSystem::Adopt(int fd) {
   return fd;
 }
 
-FsOutcome HostFileSystem::Create(std::string_view full_name) {
+FsOutcome HostFileSystem::Create(std::string_view full_name, FileIdentity& made) {
   Located located;
   FsOutcome outcome = Locate(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
   if (const HostEntry* existing = located.Entry()) {
-    // Left as it is when it is a file already.
-    return located.directory.Attributes(*existing) & (attribute::kDirectory | attribute::kSystem)
+    // Left as it is when it is a file already (read-only or not: only its kind is asked for, so
+    // one another program removes meanwhile still counts as the file it was).
+    return located.directory.Attributes(*existing, false) &
+                   (attribute::kDirectory | attribute::kSystem)
                ? FsOutcome::kAccessDenied
                : FsOutcome::kFileExists;
   }
-  if (IsUnstorableShortName(located.last)) {
-    std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
-    if (!file) return FsOutcome::kAccessDenied;
-    return unstored_files_.insert(*std::move(file)).second ? FsOutcome::kOk
-                                                            : FsOutcome::kFileExists;
+  const int directory_fd = located.walk.fd();
+  if (NeedsStandIn(located.last)) {
+    // Only where the host would let the entry be made: a directory the user may write, on a
+    // file system that is not read-only.
+    if (faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      return OutcomeFromErrno(errno, ErrnoContext::kCreate);
+    }
+    return stand_ins_.Create(directory_fd, located.last, made);
   }
   // The name is created as given: an upper-case 8.3 name, which is its own short name.
   if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
     return FsOutcome::kAccessDenied;
   }
-  // O_EXCL: a file another program made since the look-up above is found, never taken over.
-  int fd = openat(located.walk.fd(), located.last.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                  0666);
-  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
-  // An ordinary file, whatever the umask took away: the user can read, write and remove it.
-  struct stat status;
-  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  if (fstat(fd, &status) == 0 && (status.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
-    fchmod(fd, (status.st_mode & 07777) | kOwnerReadWrite);
+  return CreateRegularFile(directory_fd, located.last, made);
+}
+
+FsOutcome HostFileSystem::Identify(FileHandle handle, FileIdentity& identity) {
+  if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
+  if (std::optional<FileIdentity> stand_in = stand_ins_.IdentityOf(handle)) {
+    identity = *stand_in;
+    return FsOutcome::kOk;
   }
-  close(fd);
-  return FsOutcome::kOk;
+  const int error_number = HostIdentity(handle, "", identity);
+  return error_number == 0 ? FsOutcome::kOk
+                           : OutcomeFromErrno(error_number, ErrnoContext::kLastComponent);
 }
 
 FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
@@ -417,29 +390,42 @@ FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
 
 FsOutcome HostFileSystem::Close(FileHandle handle) {
   if (open_files_.erase(handle) == 0) return FsOutcome::kAccessDenied;
+  stand_ins_.Closed(handle);
   close(handle);
   return FsOutcome::kOk;
 }
 
 FsOutcome HostFileSystem::Delete(std::string_view full_name) {
   Located located;
-  FsOutcome outcome = Locate(full_name, located);
+  FoundFile file;
+  FsOutcome outcome = LocateFile(full_name, located, file);
   if (outcome != FsOutcome::kOk) return outcome;
-  const HostEntry* host_entry = located.Entry();
-  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
-  if (host_entry == nullptr) {
-    std::optional<UnstoredFile> file = UnstoredFileAt(located.walk.fd(), located.last);
-    return file && unstored_files_.erase(*file) == 1 ? FsOutcome::kOk : FsOutcome::kFileNotFound;
+  if (file.entry == nullptr) {
+    return stand_ins_.Remove(located.walk.fd(), located.last) ? FsOutcome::kOk
+                                                              : FsOutcome::kFileNotFound;
   }
-  std::uint8_t attributes = located.directory.Attributes(*host_entry);
+  std::uint8_t attributes = located.directory.Attributes(*file.entry);
   if (attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
   if (attributes & (attribute::kDirectory | attribute::kReadOnly)) {
     return FsOutcome::kAccessDenied;
   }
-  if (unlinkat(located.walk.fd(), host_entry->host_name.c_str(), 0) != 0) {
+  if (unlinkat(located.walk.fd(), file.entry->host_name.c_str(), 0) != 0) {
     return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
   }
   return FsOutcome::kOk;
+}
+
+FsOutcome HostFileSystem::DeleteCreated(std::string_view full_name, const FileIdentity& made) {
+  Located located;
+  FsOutcome outcome = LocateDirectory(full_name, located);
+  if (outcome != FsOutcome::kOk) return outcome;
+  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
+  const int directory_fd = located.walk.fd();
+  if (NeedsStandIn(located.last)) {
+    return stand_ins_.Remove(directory_fd, located.last, &made) ? FsOutcome::kOk
+                                                                : FsOutcome::kFileNotFound;
+  }
+  return DeleteIfSameFile(directory_fd, located.last, made);
 }
 
 }  // namespace marvoc

@@ -16,17 +16,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "file_system/file_system.h"
+#include "linux_fs/stand_in_files.h"
 
 namespace marvoc {
 
 class DriveWalk;
 class HostDirectory;
+struct HostEntry;
 
 // Looks up an environment variable by name; nullopt when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
@@ -48,29 +49,34 @@ class HostFileSystem : public FileSystem {
   FsOutcome SetCurrentDirectory(std::string_view path) override;
   char CurrentDrive() override;
   FsOutcome GetCurrentDirectory(int drive_number, std::string& directory) override;
-  FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
-                      FindCursor& cursor, DirectoryEntry& entry) override;
+  FsOutcome FindFirst(std::string_view full_name, std::uint8_t attribute_mask, FindCursor& cursor,
+                      DirectoryEntry& entry) override;
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   // Free space for the user in units of 32,768 bytes (64 sectors of 512), at most 65,535 units.
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
   // Only regular files open; a file with the read-only attribute refuses write access.
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
   // Creates the host file under the upper-case 8.3 name it is given, readable and writable by
-  // the user whatever the umask. A name with a blank or a byte of 128 and up never becomes a
-  // host name (the host would show it only under an alias): such a file is kept by this object
-  // alone, empty, and is found, opened and deleted like any other until it is deleted.
-  FsOutcome Create(std::string_view full_name) override;
+  // the user whatever the umask. A name with a blank inside or a byte of 128 and up never
+  // becomes a host name (the host would show it only under an alias): where the host would let
+  // the file be made, it is kept by this object alone, empty (see stand_in_files.h), and is
+  // found, opened and deleted like any other until it is deleted; elsewhere the host's refusal.
+  FsOutcome Create(std::string_view full_name, FileIdentity& made) override;
+  FsOutcome Identify(FileHandle handle, FileIdentity& identity) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FsOutcome Close(FileHandle handle) override;
   // Removes a regular file only; read-only files are refused, hidden ones are not found.
   FsOutcome Delete(std::string_view full_name) override;
+  // Looks at the host entry of exactly the name the file was created under, never at a short
+  // name or an alias, and removes it only while it is the file `made` names.
+  FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) override;
 
  private:
   struct Drive {
     bool exists = false;
-    std::string root;                     // host directory
-    std::vector<std::string> current;     // short names below the root
+    std::string root;                  // host directory
+    std::vector<std::string> current;  // short names below the root
   };
   // A name taken apart and found on the host: the directory that holds its last component.
   struct Located;
@@ -84,23 +90,23 @@ class HostFileSystem : public FileSystem {
   // Sets `walk` at the drive's root: kNoSuchDrive when its directory does not exist.
   static FsOutcome StartAtRoot(const Drive& drive, DriveWalk& walk);
   static FsOutcome CheckRoot(const Drive& drive);
+  // Sets `located` at the directory that holds the last component of `full_name`; Locate also
+  // reads that directory's entries.
+  FsOutcome LocateDirectory(std::string_view full_name, Located& located);
   FsOutcome Locate(std::string_view full_name, Located& located);
+  // Locate for an operation on one existing file: the host entry the last component names, or
+  // the stand-in kept for it; kFileNotFound when there is neither.
+  struct FoundFile;
+  FsOutcome LocateFile(std::string_view full_name, Located& located, FoundFile& file);
   // Sets `walk` at the directory that the short names `components` name below the root.
   static FsOutcome WalkDirectories(const Drive& drive, const std::vector<std::string>& components,
                                    DriveWalk& walk);
-
-  // A file created under a name the host cannot hold: its directory and its name there.
-  struct UnstoredFile {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::string name;
-    friend auto operator<=>(const UnstoredFile&, const UnstoredFile&) = default;
-  };
-  // The unstored file `name` would be in the directory open as `directory_fd`.
-  static std::optional<UnstoredFile> UnstoredFileAt(int directory_fd, const std::string& name);
+  // Opens the located host entry (a regular file reached through links inside the drive).
+  FsOutcome OpenHostEntry(Located& located, const HostEntry& entry, OpenAccess access,
+                          FileHandle& handle);
 
   std::vector<Drive> drives_;  // 26, A first
-  std::set<UnstoredFile> unstored_files_;
+  StandInFiles stand_ins_;
   char current_drive_ = 'C';
   std::unordered_set<FileHandle> open_files_;
 };

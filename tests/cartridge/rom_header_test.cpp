@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cartridge/cartridge_harness.h"
 #include "files/expect_run_time_error.h"
@@ -20,8 +21,7 @@ constexpr char kNoSuchFile[] = "No such file my friend :)\r\n";
 constexpr char kNotNes[] = "Not a NES rom! - Quitting!\r\n";
 
 // The report lines for a header, as the redirected output shows them.
-std::string Report(const std::string& banks_lines, const std::string& flag_lines,
-                   bool video) {
+std::string Report(const std::string& banks_lines, const std::string& flag_lines, bool video) {
   return "NES cartridge rom found....\r\nLoading....\r\n" + banks_lines + flag_lines +
          "Loading program rom.\r\n" +
          (video ? "Loading video rom.\r\n" : "No video rom, skipping.\r\n");
@@ -135,8 +135,9 @@ TEST(CheckAndReportHeader, BankCountsAndSizes) {
     CartridgeHarness h;
     h.fs.AddFile("C:\\GAME.NES", Header(c.banks, c.banks, 0x00));
     const RomHeader header = CheckAndReportHeader(h.channels, h.console, "GAME.NES");
-    EXPECT_EQ(h.output(), Report(c.lines, "  * Rom has horizontal mirroring\r\n"
-                                          "  * Rom uses mapper 0 \r\n",
+    EXPECT_EQ(h.output(), Report(c.lines,
+                                 "  * Rom has horizontal mirroring\r\n"
+                                 "  * Rom uses mapper 0 \r\n",
                                  c.video))
         << c.banks;
     EXPECT_EQ(header.program_banks, c.banks);
@@ -188,9 +189,10 @@ TEST(CheckAndReportHeader, MagicIsExactlyNesInUpperCase) {
     bool passes;
   };
   const Case cases[] = {
-      {"nes\x1A", false},        {" NES", false},          {"NEs\x1A", false},
-      {Bytes({0, 'N', 'E', 'S'}), false},                   {"NES\x1A", true},
-      {std::string("NES\0", 4), true}, {"NESX", true},     {"NES\xFF", true},
+      {"nes\x1A", false}, {" NES", false},
+      {"NEs\x1A", false}, {Bytes({0, 'N', 'E', 'S'}), false},
+      {"NES\x1A", true},  {std::string("NES\0", 4), true},
+      {"NESX", true},     {"NES\xFF", true},
   };
   for (const Case& c : cases) {
     CartridgeHarness h;
@@ -250,6 +252,89 @@ TEST(CheckAndReportHeader, AFileMadeByAnotherProgramMeanwhileIsKept) {
   EXPECT_EQ(h.output(), kNoSuchFile);
   EXPECT_TRUE(h.fs.Exists("C:\\LATE.NES"));
   EXPECT_TRUE(h.fs.deletes().empty());
+}
+
+// Blanks that end a name field are padding, so each of these names is the existing file: it is
+// checked as it is, and it stays, whatever the check finds.
+TEST(CheckAndReportHeader, ANameWithPaddingBlanksIsTheFileWithoutThem) {
+  struct Case {
+    const char* file;
+    const char* contents;
+    const char* typed;
+  };
+  const std::string nes = Header(1, 0, 0);
+  const Case cases[] = {
+      {"C:\\GAME.NES", nes.c_str(), "game .nes"},
+      {"C:\\GAME.NES", nes.c_str(), "game    .nes"},
+      {"C:\\GAME.NES", nes.c_str(), "GAME .NES"},
+      {"C:\\GAME.NES", "", "game .nes"},
+      {"C:\\GAME.NE", "", "game.ne "},
+      {"C:\\GAME", "", "game "},
+      {"C:\\GAME", "", "game. "},
+      {"C:\\GAME", "x", "game. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CartridgeHarness h;
+    h.fs.AddFile(c.file, c.contents);
+    std::string output;
+    try {
+      CheckAndReportHeader(h.channels, h.console, c.typed);
+      output = "report";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_status, kExitRefused);
+      output = h.output();
+    }
+    const std::string contents = c.contents;
+    EXPECT_EQ(output, contents.empty() ? kNoSuchFile : contents == "x" ? kNotNes : "report");
+    EXPECT_EQ(h.fs.Contents(c.file), contents);
+    EXPECT_TRUE(h.fs.creates().empty());
+    EXPECT_TRUE(h.fs.deletes().empty());
+  }
+}
+
+// A blank inside a name field is part of the name: "ne w.nes" is missing although NEW.NES is
+// there, and its clean-up removes the file its open made, nothing else.
+TEST(CheckAndReportHeader, AMissingNameWithABlankInsideRemovesOnlyItsOwnFile) {
+  CartridgeHarness h;
+  h.fs.AddFile("C:\\NEW.NES", Header(1, 0, 0));
+  EndOf([&] { CheckAndReportHeader(h.channels, h.console, "ne w.nes"); });
+  EXPECT_EQ(h.output(), kNoSuchFile);
+  EXPECT_EQ(h.fs.creates(), std::vector<std::string>{"C:\\NE W.NES"});
+  EXPECT_EQ(h.fs.deletes(), std::vector<std::string>{"C:\\NE W.NES"});
+  EXPECT_EQ(h.fs.Contents("C:\\NEW.NES"), Header(1, 0, 0));
+}
+
+// In a folder where no file may be made, the padded name is still the existing file, and a
+// name of its own is refused by the create, with one report and nothing before it.
+TEST(CheckAndReportHeader, AFolderWithoutWritePermissionRefusesOnlyNewNames) {
+  CartridgeHarness h;
+  h.fs.AddFile("C:\\GAME.NES", Header(1, 0, 0));
+  h.fs.SetWritable("C:\\", false);
+  CheckAndReportHeader(h.channels, h.console, "game .nes");
+  EXPECT_EQ(h.output(),
+            Report(" 1 rombanks of program rom found...\r\n 16 Kb of program rom "
+                   "available...\r\n 0  rombanks of video rom found...\r\n 0 Kb of "
+                   "video rom available...\r\n",
+                   "  * Rom has horizontal mirroring\r\n  * Rom uses mapper 0 \r\n", false));
+  CartridgeHarness refused;
+  refused.fs.SetWritable("C:\\", false);
+  EXPECT_EQ(
+      RunTimeErrorOf([&] { CheckAndReportHeader(refused.channels, refused.console, "ne w.nes"); }),
+      error::kPathFileAccessError);
+  EXPECT_EQ(refused.output(), "");
+  EXPECT_TRUE(refused.fs.creates().empty());
+}
+
+// Another program puts its own file under the missing name while the header is read: the
+// clean-up finds another file there and leaves it.
+TEST(CheckAndReportHeader, AFilePutInPlaceOfTheCreatedOneIsKept) {
+  CartridgeHarness h;
+  h.fs.BeforeNext(FsOperation::kDelete, [&] { h.fs.ReplaceFile("C:\\LATE.NES", "theirs"); });
+  EndOf([&] { CheckAndReportHeader(h.channels, h.console, "late.nes"); });
+  EXPECT_EQ(h.output(), kNoSuchFile);
+  EXPECT_EQ(h.fs.Contents("C:\\LATE.NES"), "theirs");
+  EXPECT_FALSE(h.channels.IsOpen(kCartridgeChannel));
 }
 
 // The created file opens write-only only, so the first read fails: the error ends the run as

@@ -32,6 +32,24 @@ check start-directory-listed grep -q $'^GAME    .NES      \r$' "$WORK/out"
 run_marvoc '\r' MARVOC_DRIVE_C="$WORK/gone"
 expect_output missing-drive-c "${TITLE}${PATH_Q}? \r\n\r\nPath not found${REPORT_TAIL}"
 
+# Drive C on a directory whose path is longer than the host takes in one call (24 components of
+# 250 characters): made, filled and listed one component at a time.
+deep="$WORK/deep"
+mkdir -p "$deep"
+(
+  cd "$deep"
+  for i in $(seq 10 33); do
+    component="$(printf 'd%.0s' {1..248})$i"
+    mkdir "$component" && cd "$component"
+  done
+  printf 'NES\032\000' >GAME.NES
+)
+deep_path=$deep$(cd "$deep" && find . -mindepth 24 -maxdepth 24 -type d | cut -c2-)
+check deep-path-is-long test "${#deep_path}" -gt 6000
+run_marvoc '\r' MARVOC_DRIVE_C="$deep_path"
+check deep-drive-listed grep -q $'^GAME    .NES      \r$' "$WORK/out"
+rm -rf "$deep"
+
 # answer_ends NAME ANSWERS EXPECTED_TAIL: the output from the directory answer line on.
 answer_ends() {
   local name=$1 answers=$2 tail=$3

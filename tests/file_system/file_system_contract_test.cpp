@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "file_system/memory_file_system.h"
 #include "linux_fs/host_file_system.h"
 #include "linux_fs/temp_tree.h"
+#include "linux_fs/unprivileged.h"
 
 namespace marvoc {
 namespace {
@@ -32,6 +36,14 @@ class World {
                        bool read_only = false) = 0;
   virtual void AddDirectory(std::string_view path) = 0;
   virtual bool Exists(std::string_view path) = 0;
+  // Puts a new file with `contents` in the place of the file at `path`, as another program
+  // that renames its own file over it.
+  virtual void ReplaceFile(std::string_view path, std::string_view contents) = 0;
+  // Makes a directory one where the user cannot make or remove entries.
+  virtual void MakeUnwritable(std::string_view path) = 0;
+  // Runs `body` as a user without privileges (for whom an unwritable directory is one) and
+  // gives back its text; nullopt when it could not run so.
+  virtual std::optional<std::string> AsUser(const std::function<std::string()>& body) = 0;
 };
 
 class HostWorld final : public World {
@@ -50,6 +62,18 @@ class HostWorld final : public World {
   }
   void AddDirectory(std::string_view path) override { tree_.MakeDirectory(HostPath(path)); }
   bool Exists(std::string_view path) override { return tree_.Exists(HostPath(path)); }
+  void ReplaceFile(std::string_view path, std::string_view contents) override {
+    tree_.Write("c/.replacement", std::string(contents));
+    std::rename(tree_.Path("c/.replacement").c_str(), tree_.Path(HostPath(path)).c_str());
+  }
+  void MakeUnwritable(std::string_view path) override {
+    // The way down stays open to the unprivileged user.
+    for (const char* open : {"", "c", "d"}) chmod(tree_.Path(open).c_str(), 0755);
+    chmod(tree_.Path(HostPath(path)).c_str(), 0555);
+  }
+  std::optional<std::string> AsUser(const std::function<std::string()>& body) override {
+    return RunUnprivileged(body);
+  }
 
  private:
   // "C:\ROMS\GAME.NES" is c/ROMS/GAME.NES in the tree.
@@ -73,6 +97,13 @@ class MemoryWorld final : public World {
   }
   void AddDirectory(std::string_view path) override { fs_.AddDirectory(path); }
   bool Exists(std::string_view path) override { return fs_.Exists(path); }
+  void ReplaceFile(std::string_view path, std::string_view contents) override {
+    fs_.ReplaceFile(path, contents);
+  }
+  void MakeUnwritable(std::string_view path) override { fs_.SetWritable(path, false); }
+  std::optional<std::string> AsUser(const std::function<std::string()>& body) override {
+    return body();
+  }
 
  private:
   MemoryFileSystem fs_;
@@ -177,7 +208,7 @@ TEST_P(FileSystemContract, AFullNameIsWalkedOneEntryAtATime) {
     EXPECT_EQ(fs_.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs_.FindFirst(name, attribute::kDirectory, cursor, entry), FsOutcome::kPathNotFound)
         << name;
-    EXPECT_EQ(fs_.Create(name), FsOutcome::kPathNotFound) << name;
+    EXPECT_EQ(Create(fs_, name), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs_.Delete(name), FsOutcome::kPathNotFound) << name;
   }
   EXPECT_FALSE(world_->Exists("C:\\X"));
@@ -188,7 +219,7 @@ TEST_P(FileSystemContract, AFullNameIsWalkedOneEntryAtATime) {
   }
   EXPECT_EQ(fs_.Open("Q:\\FILE.TXT", OpenAccess::kReadOnly, handle), FsOutcome::kNoSuchDrive);
   EXPECT_EQ(fs_.FindFirst("E:\\*.*", 0, cursor, entry), FsOutcome::kNoSuchDrive);
-  EXPECT_EQ(fs_.Create("E:\\NEW.NES"), FsOutcome::kNoSuchDrive);
+  EXPECT_EQ(Create(fs_, "E:\\NEW.NES"), FsOutcome::kNoSuchDrive);
   EXPECT_EQ(fs_.Delete("E:\\FILE.TXT"), FsOutcome::kNoSuchDrive);
   EXPECT_EQ(ReadWhole("c:/FILE.TXT"), "file");  // the letter in either case, either separator
   // Names arrive upper-cased from name resolution: a lower-case name is another name.
@@ -284,20 +315,20 @@ TEST_P(FileSystemContract, OpenReadAndClose) {
 TEST_P(FileSystemContract, CreateMakesAnEmptyFileUnderTheGivenName) {
   world_->AddFile("C:\\GAME.NES", "keep me");
   world_->AddDirectory("C:\\ROMS");
-  EXPECT_EQ(fs_.Create("C:\\NEW.NES"), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs_, "C:\\NEW.NES"), FsOutcome::kOk);
   EXPECT_EQ(FindAll("C:\\NEW.NES"),
             (std::vector<DirectoryEntry>{{"NEW.NES", attribute::kArchive}}));
   EXPECT_EQ(ReadWhole("C:\\NEW.NES"), "");
-  EXPECT_EQ(fs_.Create("C:\\ROMS\\NEW"), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs_, "C:\\ROMS\\NEW"), FsOutcome::kOk);
   EXPECT_TRUE(world_->Exists("C:\\ROMS\\NEW"));
-  EXPECT_EQ(fs_.Create("C:\\GAME.NES"), FsOutcome::kFileExists);  // and left as it is
+  EXPECT_EQ(Create(fs_, "C:\\GAME.NES"), FsOutcome::kFileExists);  // and left as it is
   EXPECT_EQ(ReadWhole("C:\\GAME.NES"), "keep me");
-  EXPECT_EQ(fs_.Create("C:\\ROMS"), FsOutcome::kAccessDenied);
-  EXPECT_EQ(fs_.Create("C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
+  EXPECT_EQ(Create(fs_, "C:\\ROMS"), FsOutcome::kAccessDenied);
+  EXPECT_EQ(Create(fs_, "C:\\NOPE\\NEW.NES"), FsOutcome::kPathNotFound);
   // Only an upper-case 8.3 name is made.
   for (const char* refused :
        {"C:\\*.NES", "C:\\GAM?.NES", "C:\\TOOLONGNAME.NES", "C:\\A.LONG", "C:\\new.nes", "C:\\"}) {
-    EXPECT_EQ(fs_.Create(refused), FsOutcome::kAccessDenied) << refused;
+    EXPECT_EQ(Create(fs_, refused), FsOutcome::kAccessDenied) << refused;
   }
   EXPECT_EQ(Names("C:\\*.*", 0), (std::vector<std::string>{"GAME.NES", "NEW.NES"}));
 }
@@ -305,7 +336,7 @@ TEST_P(FileSystemContract, CreateMakesAnEmptyFileUnderTheGivenName) {
 TEST_P(FileSystemContract, ADotWithNoExtensionBehindItNamesTheBareName) {
   world_->AddFile("C:\\GAME", "bare");
   EXPECT_EQ(ReadWhole("C:\\GAME."), "bare");
-  EXPECT_EQ(fs_.Create("C:\\NEW."), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs_, "C:\\NEW."), FsOutcome::kOk);
   EXPECT_TRUE(world_->Exists("C:\\NEW"));
   EXPECT_EQ(fs_.Delete("C:\\NEW."), FsOutcome::kOk);
   EXPECT_FALSE(world_->Exists("C:\\NEW"));
@@ -323,6 +354,104 @@ TEST_P(FileSystemContract, DeleteRemovesOrdinaryFilesOnly) {
   EXPECT_EQ(fs_.Delete("C:\\NOPE\\X.BIN"), FsOutcome::kPathNotFound);
   EXPECT_TRUE(world_->Exists("C:\\RO.BIN"));
   EXPECT_TRUE(world_->Exists("C:\\D"));
+}
+
+// A DOS name is two blank-padded fields, so blanks that end a field are padding: the name with
+// them is the name without them, for every operation. A blank before another character of its
+// field is part of a name of its own.
+TEST_P(FileSystemContract, BlanksThatEndANameFieldArePadding) {
+  world_->AddFile("C:\\ROMS\\GAME.NES", "nes");
+  world_->AddFile("C:\\ROMS\\GAME.NE", "ne");
+  world_->AddFile("C:\\ROMS\\GAME", "bare");
+  world_->AddFile("C:\\ROMS\\NEW.NES", "new");
+  struct Case {
+    const char* typed;
+    const char* entry;
+    const char* contents;
+  };
+  const Case cases[] = {
+      {"C:\\ROMS\\GAME .NES", "GAME.NES", "nes"}, {"C:\\ROMS\\GAME    .NES", "GAME.NES", "nes"},
+      {"C:\\ROMS\\GAME.NE ", "GAME.NE", "ne"},    {"C:\\ROMS\\GAME ", "GAME", "bare"},
+      {"C:\\ROMS\\GAME. ", "GAME", "bare"},       {"C:\\ROMS \\GAME.NES", "GAME.NES", "nes"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadWhole(c.typed), c.contents) << c.typed;
+    EXPECT_EQ(Names(c.typed), std::vector<std::string>{c.entry}) << c.typed;
+    EXPECT_EQ(Create(fs_, c.typed), FsOutcome::kFileExists) << c.typed;
+  }
+  EXPECT_EQ(fs_.SetCurrentDirectory("\\ROMS "), FsOutcome::kOk);
+  EXPECT_EQ(CurrentDirectory(), "ROMS");
+  EXPECT_EQ(fs_.Delete("C:GAME. "), FsOutcome::kOk);
+  EXPECT_FALSE(world_->Exists("C:\\ROMS\\GAME"));
+  EXPECT_TRUE(world_->Exists("C:\\ROMS\\GAME.NE"));
+
+  // NE W.NES is not NEW.NES: it is missing until it is made, and then it is a file of its own.
+  FileHandle handle;
+  EXPECT_EQ(fs_.Open("C:NE W.NES", OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
+  EXPECT_EQ(Names("C:NE W.NES"), std::vector<std::string>{});
+  ASSERT_EQ(Create(fs_, "C:NE W.NES"), FsOutcome::kOk);
+  EXPECT_EQ(Names("C:NE*.NES"), (std::vector<std::string>{"NEW.NES", "NE W.NES"}));
+  EXPECT_EQ(ReadWhole("C:NE W.NES"), "");
+  EXPECT_EQ(fs_.Delete("C:NE W.NES"), FsOutcome::kOk);
+  EXPECT_EQ(ReadWhole("C:NEW.NES"), "new");
+}
+
+TEST_P(FileSystemContract, DeleteCreatedRemovesOnlyTheFileThatCreateMade) {
+  world_->AddFile("C:\\GAME.NES", "keep me");
+  for (const char* name : {"C:\\NEW.NES", "C:\\NE W.NES", "C:\\N\x82W.NES"}) {
+    SCOPED_TRACE(name);
+    FileIdentity made;
+    ASSERT_EQ(fs_.Create(name, made), FsOutcome::kOk);
+    // The file opened under the name is the one made.
+    FileHandle handle;
+    FileIdentity opened;
+    ASSERT_EQ(fs_.Open(name, OpenAccess::kReadWrite, handle), FsOutcome::kOk);
+    EXPECT_EQ(fs_.Identify(handle, opened), FsOutcome::kOk);
+    EXPECT_EQ(opened, made);
+    // Another file never answers to that identity, under the same name or another.
+    EXPECT_EQ(fs_.DeleteCreated("C:\\GAME.NES", made), FsOutcome::kFileNotFound);
+    EXPECT_EQ(fs_.DeleteCreated(name, made), FsOutcome::kOk);
+    EXPECT_EQ(fs_.Close(handle), FsOutcome::kOk);
+    EXPECT_EQ(Names(name), std::vector<std::string>{});
+    EXPECT_EQ(fs_.DeleteCreated(name, made), FsOutcome::kFileNotFound);
+  }
+  EXPECT_EQ(ReadWhole("C:\\GAME.NES"), "keep me");
+
+  // Another program puts its own file under the name that was made: it stays.
+  FileIdentity made;
+  ASSERT_EQ(fs_.Create("C:\\RACE.NES", made), FsOutcome::kOk);
+  world_->ReplaceFile("C:\\RACE.NES", "theirs");
+  EXPECT_EQ(fs_.DeleteCreated("C:\\RACE.NES", made), FsOutcome::kFileNotFound);
+  EXPECT_EQ(ReadWhole("C:\\RACE.NES"), "theirs");
+  FileHandle handle;
+  FileIdentity theirs;
+  ASSERT_EQ(fs_.Open("C:\\RACE.NES", OpenAccess::kReadOnly, handle), FsOutcome::kOk);
+  EXPECT_EQ(fs_.Identify(handle, theirs), FsOutcome::kOk);
+  EXPECT_NE(theirs, made);
+  EXPECT_EQ(fs_.Close(handle), FsOutcome::kOk);
+}
+
+// Where the user may make no entry, no name is made: neither one the host stores nor one kept
+// in memory only, which gets the same refusal.
+TEST_P(FileSystemContract, NothingIsCreatedWhereNoEntryMayBeMade) {
+  world_->AddFile("C:\\RO\\GAME.NES", "nes");
+  world_->MakeUnwritable("C:\\RO");
+  FileSystem& fs = fs_;
+  const std::optional<std::string> seen = world_->AsUser([&fs] {
+    std::string seen;
+    std::ostringstream out;
+    for (const char* name : {"C:\\RO\\NEW.NES", "C:\\RO\\NE W.NES", "C:\\RO\\N\x82W.NES"}) {
+      std::ostringstream created;
+      PrintTo(Create(fs, name), &created);
+      seen += created.str() + " ";
+    }
+    seen += std::to_string(marvoc::FindAll(fs, "C:\\RO\\*.*", 0).size()) + " ";
+    // The existing file, under padding blanks, is there to open as ever.
+    PrintTo(Create(fs, "C:\\RO\\GAME .NES"), &out);
+    return seen + out.str() + " " + marvoc::ReadWhole(fs, "C:\\RO\\GAME .NES");
+  });
+  ASSERT_TRUE(seen.has_value()) << "the check could not run as an unprivileged user";
+  EXPECT_EQ(*seen, "kAccessDenied kAccessDenied kAccessDenied 1 kFileExists nes");
 }
 
 INSTANTIATE_TEST_SUITE_P(

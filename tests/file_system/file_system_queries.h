@@ -1,7 +1,7 @@
 #pragma once
 // Small questions a test asks any FileSystem: every entry a search finds, their names, a
-// drive's current directory, a file's whole contents; and readable outcomes and entries in
-// failure messages.
+// drive's current directory, a file's whole contents; a create that forgets what it made; and
+// readable outcomes and entries in failure messages.
 
 #include <cstdint>
 #include <ostream>
@@ -79,6 +79,12 @@ inline void PrintTo(FsOutcome outcome, std::ostream* out) {
 
 inline void PrintTo(const DirectoryEntry& entry, std::ostream* out) {
   *out << '{' << entry.name << ", attributes " << static_cast<int>(entry.attributes) << '}';
+}
+
+// Create for a test that does not need the identity of what it made.
+inline FsOutcome Create(FileSystem& fs, std::string_view full_name) {
+  FileIdentity made;
+  return fs.Create(full_name, made);
 }
 
 inline std::vector<DirectoryEntry> FindAll(FileSystem& fs, std::string_view pattern,

@@ -12,7 +12,8 @@
 // without regard to the case of a-z. Stored names are upper case.
 //
 // Every outcome can be injected: FailNext makes the next call of an operation fail (queued in
-// order), SetFault makes every call of an operation on one path fail until ClearFaults.
+// order), SetFault makes every call of an operation on one path fail until ClearFaults, and
+// BeforeNext lets another program change the files just before the next call of an operation.
 // The double records creates, deletes, opens and directory changes so tests can check what was
 // touched.
 
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,8 +65,12 @@ class MemoryFileSystem : public FileSystem {
   // Creates the directory and any missing parents.
   void AddDirectory(std::string_view path, std::uint8_t attributes = attribute::kDirectory);
   // Creates or replaces a file; missing parent directories are created.
-  void AddFile(std::string_view path, std::string_view contents = {},
-               std::uint8_t attributes = 0);
+  void AddFile(std::string_view path, std::string_view contents = {}, std::uint8_t attributes = 0);
+  // Puts a new file in the place of an existing one, as another program that renames its own
+  // file over it would: handles of the old file keep the old one.
+  void ReplaceFile(std::string_view path, std::string_view contents);
+  // Whether entries can be made in (and removed from) a directory; they can by default.
+  void SetWritable(std::string_view path, bool writable);
   // Changes an existing file's contents (and so its size); open handles see the change.
   void SetContents(std::string_view path, std::string_view contents);
   void SetAttributes(std::string_view path, std::uint8_t attributes);
@@ -81,6 +87,9 @@ class MemoryFileSystem : public FileSystem {
   // "X:"), after reading it as a path and upper-casing it.
   void SetFault(FsOperation operation, std::string_view path, FsOutcome outcome);
   void ClearFaults();
+  // Runs `action` when the next call of `operation` begins (before its fault, if any): another
+  // program acting on the files between two calls of the program under test.
+  void BeforeNext(FsOperation operation, std::function<void()> action);
 
   // --- Inspection ---------------------------------------------------------------------------
   bool Exists(std::string_view path) const;
@@ -108,11 +117,14 @@ class MemoryFileSystem : public FileSystem {
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
-  FsOutcome Create(std::string_view full_name) override;
+  FsOutcome Create(std::string_view full_name, FileIdentity& made) override;
+  FsOutcome Identify(FileHandle handle, FileIdentity& identity) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override;
   FsOutcome Close(FileHandle handle) override;
   FsOutcome Delete(std::string_view full_name) override;
+  // Faults and records as Delete.
+  FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) override;
 
  private:
   struct Node;
@@ -136,6 +148,12 @@ class MemoryFileSystem : public FileSystem {
   // in turn (plain components only, matched exactly), then the last component as given.
   struct Located;
   FsOutcome Locate(std::string_view full_name, Located& located) const;
+  // The operation's fault, then the entry the full name names, found as Locate finds it;
+  // kFileNotFound when there is none.
+  FsOutcome LocateFile(FsOperation operation, std::string_view full_name, Located& located,
+                       std::shared_ptr<Node>& node);
+  // Removes the located node and records the delete.
+  void Remove(std::string_view full_name, Located& located, const std::shared_ptr<Node>& node);
   // 0-25 for a drive that exists, any letter case; -1 for none.
   int DriveNumberOf(char letter) const;
   Path MustParse(std::string_view text) const;
@@ -153,6 +171,7 @@ class MemoryFileSystem : public FileSystem {
   bool dot_entries_ = true;
   std::map<FsOperation, std::deque<FsOutcome>> next_faults_;
   std::map<std::pair<FsOperation, std::string>, FsOutcome> path_faults_;
+  std::map<FsOperation, std::function<void()>> next_actions_;
   std::vector<std::string> creates_;
   std::vector<std::string> deletes_;
   std::vector<OpenRecord> opens_;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "file_system/file_system_queries.h"
+
 namespace marvoc {
 namespace {
 
@@ -33,7 +35,7 @@ TEST(MemoryFileSystem, FindShowsHiddenAndSystemEntriesOnRequestAndVolumeLabelsNe
   // Hidden and system files are not there to delete; a system entry is not created over.
   EXPECT_EQ(fs.Delete("C:\\R\\H.NES"), FsOutcome::kFileNotFound);
   EXPECT_EQ(fs.Delete("C:\\R\\S.NES"), FsOutcome::kFileNotFound);
-  EXPECT_EQ(fs.Create("C:\\R\\S.NES"), FsOutcome::kAccessDenied);
+  EXPECT_EQ(Create(fs, "C:\\R\\S.NES"), FsOutcome::kAccessDenied);
 }
 
 TEST(MemoryFileSystem, OpenHandlesSeeChangedContentsAndOpensAreRecorded) {
@@ -78,8 +80,8 @@ TEST(MemoryFileSystem, InjectedFaults) {
   EXPECT_EQ(fs.Open("C:\\A.BIN", OpenAccess::kReadOnly, handle), FsOutcome::kOk);
   fs.SetFault(FsOperation::kCreate, "c:/dir/new.bin", FsOutcome::kDirectoryFull);
   fs.AddDirectory("C:\\DIR");
-  EXPECT_EQ(fs.Create("C:\\DIR\\NEW.BIN"), FsOutcome::kDirectoryFull);
-  EXPECT_EQ(fs.Create("C:\\DIR\\OTHER.BIN"), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs, "C:\\DIR\\NEW.BIN"), FsOutcome::kDirectoryFull);
+  EXPECT_EQ(Create(fs, "C:\\DIR\\OTHER.BIN"), FsOutcome::kOk);
   fs.SetFault(FsOperation::kGetFreeSpace, "C:", FsOutcome::kDiskFailure);
   FreeSpace space;
   EXPECT_EQ(fs.GetFreeSpace(3, space), FsOutcome::kDiskFailure);

@@ -97,6 +97,63 @@ TEST_F(FileChannelsTest, AFileThatAppearsBeforeTheCreateIsNotTheOpensOwn) {
   EXPECT_TRUE(fs_.deletes().empty());
 }
 
+// The clean-up after a missing name removes the file its open made, known by its identity: never
+// a file that was there before, nor one another program put under the name at any point.
+TEST_F(FileChannelsTest, TheCleanUpRemovesOnlyTheFileTheOpenMade) {
+  channels_.OpenChannel("new.nes", 1, ChannelMode::kBinary);
+  channels_.CloseRemovingCreatedFile(1);
+  EXPECT_FALSE(channels_.IsOpen(1));
+  EXPECT_FALSE(fs_.Exists("C:\\ROMS\\NEW.NES"));
+  channels_.CloseRemovingCreatedFile(1);  // not open: nothing happens
+
+  fs_.AddFile("C:\\ROMS\\OLD.NES");
+  channels_.OpenChannel("old.nes", 1, ChannelMode::kBinary);
+  channels_.CloseRemovingCreatedFile(1);
+  EXPECT_TRUE(fs_.Exists("C:\\ROMS\\OLD.NES"));
+
+  // Replaced after the open, or between the create and the open (the channel then holds the
+  // other program's file, which it did not make).
+  for (FsOperation when : {FsOperation::kDelete, FsOperation::kOpen}) {
+    if (when == FsOperation::kOpen) fs_.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
+    fs_.BeforeNext(when, [this] { fs_.ReplaceFile("C:\\ROMS\\RACE.NES", "theirs"); });
+    channels_.OpenChannel("race.nes", 1, ChannelMode::kBinary);
+    EXPECT_EQ(channels_.CreatedByOpen(1), when == FsOperation::kDelete);
+    channels_.CloseRemovingCreatedFile(1);
+    EXPECT_EQ(fs_.Contents("C:\\ROMS\\RACE.NES"), "theirs");
+    fs_.ReplaceFile("C:\\ROMS\\RACE.NES", "");
+    channels_.DeleteFiles("race.nes");
+  }
+  EXPECT_EQ(fs_.open_handle_count(), 0u);
+
+  // A removal refused: the channel is closed all the same, then the error is raised.
+  channels_.OpenChannel("new.nes", 1, ChannelMode::kBinary);
+  fs_.SetWritable("C:\\ROMS", false);
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.CloseRemovingCreatedFile(1); }),
+            error::kPathFileAccessError);
+  EXPECT_FALSE(channels_.IsOpen(1));
+  fs_.SetWritable("C:\\ROMS", true);
+  fs_.FailNext(FsOperation::kDelete, FsOutcome::kDriveNotReady);
+  channels_.OpenChannel("other.nes", 1, ChannelMode::kBinary);
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.CloseRemovingCreatedFile(1); }), error::kDiskNotReady);
+}
+
+// "GAME .NES" and "GAME.NES" are one name: the open reaches the existing file, creates nothing
+// and leaves nothing to remove; a delete by either name sees the channel holding it.
+TEST_F(FileChannelsTest, BlanksThatEndANameFieldNameTheSameFile) {
+  fs_.AddFile("C:\\ROMS\\GAME.NES", "nes");
+  for (const char* typed : {"game .nes", "game    .nes", "GAME .NES"}) {
+    channels_.OpenChannel(typed, 1, ChannelMode::kBinary);
+    EXPECT_FALSE(channels_.CreatedByOpen(1)) << typed;
+    EXPECT_EQ(RunTimeErrorOf([&] { channels_.DeleteFiles("game.nes"); }), error::kFileAlreadyOpen);
+    channels_.CloseRemovingCreatedFile(1);
+  }
+  channels_.OpenChannel("game.nes", 1, ChannelMode::kBinary);
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.DeleteFiles("game .nes"); }), error::kFileAlreadyOpen);
+  EXPECT_TRUE(fs_.creates().empty());
+  EXPECT_TRUE(fs_.deletes().empty());
+  EXPECT_EQ(fs_.Contents("C:\\ROMS\\GAME.NES"), "nes");
+}
+
 TEST_F(FileChannelsTest, BinaryReadsSeeTheFileAsItIsNow) {
   fs_.AddFile("C:\\ROMS\\F.BIN", "abcd");
   channels_.OpenChannel("F.BIN", 1, ChannelMode::kBinary);
@@ -185,6 +242,7 @@ TEST_F(FileChannelsTest, PlatformOutcomesBecomeErrors) {
       {FsOperation::kCreate, FsOutcome::kDirectoryFull, kB, "NEW.NES", error::kTooManyFiles},
       {FsOperation::kCreate, FsOutcome::kAccessDenied, kB, "NEW.NES", error::kPathFileAccessError},
       {FsOperation::kCreate, FsOutcome::kWriteProtected, kB, "NEW.NES", error::kPermissionDenied},
+      {FsOperation::kCreate, FsOutcome::kPathNotFound, kB, "NEW.NES", error::kPathNotFound},
       {FsOperation::kOpen, FsOutcome::kSharingViolation, kB, "A.NES", error::kPermissionDenied},
       {FsOperation::kOpen, FsOutcome::kTooManyHandles, kB, "A.NES", error::kPathFileAccessError},
       {FsOperation::kOpen, FsOutcome::kSharingViolation, kI, "A.NES", error::kPermissionDenied},
@@ -196,7 +254,8 @@ TEST_F(FileChannelsTest, PlatformOutcomesBecomeErrors) {
   for (const Case& c : cases) {
     fs_.ClearFaults();
     fs_.SetFault(c.operation, std::string("C:\\ROMS\\") + c.name, c.outcome);
-    EXPECT_EQ(OpenError(c.name, 1, c.mode), c.error) << c.name << " " << static_cast<int>(c.outcome);
+    EXPECT_EQ(OpenError(c.name, 1, c.mode), c.error)
+        << c.name << " " << static_cast<int>(c.outcome);
     EXPECT_FALSE(channels_.IsOpen(1));
   }
   fs_.ClearFaults();
@@ -279,8 +338,8 @@ TEST_F(FileChannelsTest, DeleteFiles) {
   const int one[] = {1};
   channels_.CloseChannels(one);
   channels_.DeleteFiles("*.nes");
-  EXPECT_EQ(fs_.deletes(), (std::vector<std::string>{"C:\\ROMS\\A.NES", "C:\\ROMS\\B.NES",
-                                                      "C:\\ROMS\\C.NES"}));
+  EXPECT_EQ(fs_.deletes(),
+            (std::vector<std::string>{"C:\\ROMS\\A.NES", "C:\\ROMS\\B.NES", "C:\\ROMS\\C.NES"}));
   EXPECT_TRUE(fs_.Exists("C:\\ROMS\\H.NES"));
   EXPECT_TRUE(fs_.Exists("C:\\ROMS\\D.NES"));
   EXPECT_TRUE(fs_.Exists("C:\\ROMS\\A.TXT"));
@@ -294,8 +353,7 @@ TEST_F(FileChannelsTest, DeleteFiles) {
 TEST_F(FileChannelsTest, DeleteRefusals) {
   fs_.AddFile("C:\\ROMS\\RO.NES", "", attribute::kReadOnly);
   fs_.AddFile("C:\\ROMS\\A.NES");
-  EXPECT_EQ(RunTimeErrorOf([&] { channels_.DeleteFiles("RO.NES"); }),
-            error::kPathFileAccessError);
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.DeleteFiles("RO.NES"); }), error::kPathFileAccessError);
   EXPECT_TRUE(fs_.Exists("C:\\ROMS\\RO.NES"));
   fs_.FailNext(FsOperation::kDelete, FsOutcome::kFileNotFound);
   EXPECT_EQ(RunTimeErrorOf([&] { channels_.DeleteFiles("A.NES"); }), error::kFileNotFound);

@@ -104,7 +104,7 @@ TEST_F(HostFileSystemTree, NoNameReachesAboveTheRoot) {
   for (const char* name : {"C:\\..\\SECRET.TXT", "C:\\ROMS\\..\\..\\SECRET.TXT"}) {
     EXPECT_EQ(fs.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs.FindFirst(name, kAll, cursor, entry), FsOutcome::kPathNotFound) << name;
-    EXPECT_EQ(fs.Create(name), FsOutcome::kPathNotFound) << name;
+    EXPECT_EQ(Create(fs, name), FsOutcome::kPathNotFound) << name;
     EXPECT_EQ(fs.Delete(name), FsOutcome::kPathNotFound) << name;
   }
   EXPECT_EQ(ReadWhole(fs, "C:\\FILE.TXT"), "file");
@@ -157,14 +157,14 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
     for (OpenAccess access : {OpenAccess::kReadWrite, OpenAccess::kReadOnly}) {
       EXPECT_EQ(fs.Open("C:\\OUT.NES", access, handle), FsOutcome::kAccessDenied);
     }
-    EXPECT_EQ(fs.Create("C:\\OUT.NES"), FsOutcome::kAccessDenied);
+    EXPECT_EQ(Create(fs, "C:\\OUT.NES"), FsOutcome::kAccessDenied);
     EXPECT_EQ(fs.Delete("C:\\OUT.NES"), FsOutcome::kFileNotFound);
     for (const char* outside : {"C:\\OUTDIR\\GAME.NES", "C:\\ABS\\GAME.NES",
                                 "C:\\ROMS\\UPUP\\OUTSIDE\\GAME.NES"}) {
       EXPECT_EQ(fs.Open(outside, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound)
           << outside;
       EXPECT_EQ(fs.FindFirst(outside, kAll, cursor, entry), FsOutcome::kPathNotFound) << outside;
-      EXPECT_EQ(fs.Create(outside), FsOutcome::kPathNotFound) << outside;
+      EXPECT_EQ(Create(fs, outside), FsOutcome::kPathNotFound) << outside;
       EXPECT_EQ(fs.Delete(outside), FsOutcome::kPathNotFound) << outside;
     }
     for (const char* outside : {"OUTDIR", "C:\\ABS", "\\ROMS\\UPUP", "DANGLE.NES", "LOOP"}) {
@@ -320,15 +320,15 @@ TEST(HostFileSystemFiles, CreateMakesARegularFileAndLeavesAnyCaseOfTheNameAlone)
   TempTree tree;
   tree.Write("game.nes", "keep me");
   HostFileSystem fs(FakeEnvironment({}), tree.root());
-  EXPECT_EQ(fs.Create("C:\\NEW.NES"), FsOutcome::kOk);
+  EXPECT_EQ(Create(fs, "C:\\NEW.NES"), FsOutcome::kOk);
   struct stat status;
   ASSERT_EQ(stat(tree.Path("NEW.NES").c_str(), &status), 0);
   EXPECT_EQ(status.st_size, 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(fs.Create("C:\\GAME.NES"), FsOutcome::kFileExists);  // game.nes: left alone
+  EXPECT_EQ(Create(fs, "C:\\GAME.NES"), FsOutcome::kFileExists);  // game.nes: left alone
   EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "keep me");
   EXPECT_FALSE(tree.Exists("GAME.NES"));
-  EXPECT_EQ(fs.Create("C:\\NEW."), FsOutcome::kOk);  // the bare name, never "NEW."
+  EXPECT_EQ(Create(fs, "C:\\NEW."), FsOutcome::kOk);  // the bare name, never "NEW."
   EXPECT_TRUE(tree.Exists("NEW"));
   EXPECT_FALSE(tree.Exists("NEW."));
 }
@@ -341,7 +341,7 @@ TEST(HostFileSystemFiles, CreatedFilesAreOrdinaryUnderAnyUmask) {
   for (mode_t mask : {0222, 0444, 0777}) {
     SCOPED_TRACE(mask);
     const mode_t saved = umask(mask);
-    const FsOutcome created = fs.Create("C:\\NEW.NES");
+    const FsOutcome created = Create(fs, "C:\\NEW.NES");
     umask(saved);
     ASSERT_EQ(created, FsOutcome::kOk);
     EXPECT_EQ(FindAll(fs, "C:\\NEW.NES"),
@@ -363,8 +363,8 @@ TEST(HostFileSystemFiles, NamesTheHostCannotHoldAreCreatedInMemoryOnly) {
   for (const std::string name : {"C:\\ROMS\\\x82T\xE9.NES", "C:\\ROMS\\MY GAME.NES"}) {
     SCOPED_TRACE(name);
     const std::string short_name = name.substr(8);
-    ASSERT_EQ(fs.Create(name), FsOutcome::kOk);
-    EXPECT_EQ(fs.Create(name), FsOutcome::kFileExists);
+    ASSERT_EQ(Create(fs, name), FsOutcome::kOk);
+    EXPECT_EQ(Create(fs, name), FsOutcome::kFileExists);
     EXPECT_TRUE(std::filesystem::is_empty(tree.Path("ROMS")));
     EXPECT_EQ(FindAll(fs, "C:\\ROMS\\*.NES"),
               (std::vector<DirectoryEntry>{{short_name, attribute::kArchive}}));
@@ -377,7 +377,7 @@ TEST(HostFileSystemFiles, NamesTheHostCannotHoldAreCreatedInMemoryOnly) {
     EXPECT_EQ(fs.Open(name, OpenAccess::kReadOnly, handle), FsOutcome::kFileNotFound);
     EXPECT_EQ(fs.Delete(name), FsOutcome::kFileNotFound);
   }
-  EXPECT_EQ(fs.Create("C:\\ROMS\\A*B.NES"), FsOutcome::kAccessDenied);
+  EXPECT_EQ(Create(fs, "C:\\ROMS\\A*B.NES"), FsOutcome::kAccessDenied);
 }
 
 TEST(HostFileSystemFiles, DeleteRemovesByAliasAndLeavesHiddenFilesAndFifos) {

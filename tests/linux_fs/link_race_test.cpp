@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_system/file_system_queries.h"
 #include "linux_fs/host_file_system.h"
 #include "linux_fs/temp_tree.h"
 
@@ -142,7 +143,7 @@ TEST_F(LinkRace, EnteringListingCreatingAndDeletingStayInside) {
     }
   });
   RaceFor(kSeconds, kMinimum, [&] {
-    if (fs.Create("C:\\SUB\\NEW.NES") == FsOutcome::kOk) fs.Delete("C:\\SUB\\NEW.NES");
+    if (Create(fs, "C:\\SUB\\NEW.NES") == FsOutcome::kOk) fs.Delete("C:\\SUB\\NEW.NES");
     ASSERT_FALSE(tree_.Exists("outside/NEW.NES"));
   });
   RaceFor(kSeconds, kMinimum, [&] {
