@@ -1,9 +1,14 @@
 // marvoc: the "Marvoc interactive file selector :)". Answers the command line first (before
 // anything touches the terminal), then sets up the host console and drives and runs the
-// dialogue; every end comes back here with the exit status.
+// dialogue; every end comes back here with the exit status, and the diagnostic line of an
+// error goes to standard error.
+
+#include <cstdio>
+#include <string_view>
 
 #include "console/console_io.h"
 #include "driver/command_line.h"
+#include "driver/error_diagnostic.h"
 #include "driver/program_runner.h"
 #include "driver/rom_driver.h"
 #include "files/file_channels.h"
@@ -24,7 +29,8 @@ int main(int argc, char** argv) {
   HostConsole host;
   ScreenModel screen;
   ConsoleIo console(ConsoleSetup{&screen, &host.display(), &host.keys(), host.redirected_output(),
-                                 host.input_is_console()});
+                                 host.input_is_console(), host.terminal_echoes_answers(),
+                                 host.output_is_terminal()});
   HostFileSystem file_system;
   FileChannels channels(file_system);
   RomDriver driver(console, file_system, channels);
@@ -32,5 +38,13 @@ int main(int argc, char** argv) {
   ProgramRunner runner(console);
   runner.AddEndStep([&channels] { channels.CloseChannels(); });
   runner.SetPlatformRestore([&host] { host.Restore(); });
+  runner.SetDiagnostics(
+      [&file_system](int error_number, const ErrorSubject& subject) {
+        return ErrorDiagnosticLine(file_system, error_number, subject, InstalledDataDirectory());
+      },
+      [](std::string_view lines) {
+        std::fwrite(lines.data(), 1, lines.size(), stderr);
+        std::fflush(stderr);
+      });
   return runner.Run([&driver] { driver.Run(); });
 }

@@ -32,7 +32,7 @@ void CloseCartridgeChannel(FileChannels& channels) {
   // A missing name leaves no file behind; a file that existed is never removed.
   MarkStatement();
   channels.CloseRemovingCreatedFile(kCartridgeChannel);
-  EndProgram(kExitRefused);
+  EndNoSuchFile();
 }
 
 [[noreturn]] void RefuseForeign(FileChannels& channels, ConsoleIo& console) {

@@ -29,6 +29,8 @@ std::string ConsoleIo::ReadAnswerLine() {
   for (;;) {
     screen_->set_cursor_visible(true);
     Present();
+    // No question is asked on an output that can no longer be written.
+    if (const int failure = OutputFailure(); failure != 0) EndOnOutputFailure(failure);
     const LineEditor::Outcome outcome = editor.Handle(keys_->ReadKey());
     if (outcome == LineEditor::Outcome::kEditing) continue;
     editor.MoveCursorToEnd();
@@ -46,6 +48,11 @@ std::string ConsoleIo::ReadAnswerLine() {
 }
 
 void ConsoleIo::EndAnswerLine(std::string_view line) {
+  if (output_ != nullptr && terminal_echoes_answers_) {
+    // The terminal has shown the line as it was typed and gone on to the next.
+    output_column_ = 1;
+    return;
+  }
   // The echo is on the screen; redirected output gets the answer only now that it is complete.
   if (output_ != nullptr) WriteBytes(line);
   EndLine();

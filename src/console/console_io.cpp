@@ -33,7 +33,9 @@ ConsoleIo::PreparedLine::PreparedLine(std::string_view text)
 }
 
 ConsoleIo::ConsoleIo(const ConsoleSetup& setup)
-    : screen_(setup.screen),
+    : terminal_echoes_answers_(setup.terminal_echoes_answers),
+      output_is_terminal_(setup.output_is_terminal),
+      screen_(setup.screen),
       display_(setup.display),
       keys_(setup.keys),
       output_(setup.redirected_output),
@@ -95,6 +97,13 @@ int ConsoleIo::CurrentColumn() const {
 void ConsoleIo::Present() {
   display_->Present(*screen_);
   if (output_ != nullptr) output_->Flush();
+}
+
+void ConsoleIo::PresentAtEnd() {
+  display_->PresentAtEnd(*screen_);
+  if (output_ == nullptr) return;
+  if (output_is_terminal_ && output_column_ > 1) LineEndOnly();
+  output_->Flush();
 }
 
 void ConsoleIo::FitItem(std::size_t length) {

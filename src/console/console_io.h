@@ -27,6 +27,12 @@ struct ConsoleSetup {
   // Standard output when it is not the console; nullptr when it is.
   ByteSink* redirected_output = nullptr;
   bool input_is_console = false;
+  // The keyboard is a terminal in line mode that shows each answer as it is typed, line end
+  // included (TERM=dumb): redirected output then gets no copy of the answer.
+  bool terminal_echoes_answers = false;
+  // Redirected output is a terminal all the same (TERM=dumb): the end finishes a line it left
+  // open, so that the shell's prompt starts on a line of its own.
+  bool output_is_terminal = false;
 };
 
 class ConsoleIo {
@@ -87,6 +93,11 @@ class ConsoleIo {
 
   // Draws the screen now and hands queued output to the stream (before a wait, at the end).
   void Present();
+  // The same at the end of the run: on a terminal the cursor is then left at the start of the
+  // line below the last row used.
+  void PresentAtEnd();
+  // The host's error number for a write that standard output refused for good; 0 if none.
+  int OutputFailure() const { return output_ != nullptr ? output_->failure() : 0; }
 
   ScreenModel& screen() { return *screen_; }
   KeySource& keys() { return *keys_; }
@@ -101,6 +112,8 @@ class ConsoleIo {
   std::string ReadAnswerLine();
   void EndAnswerLine(std::string_view line);
 
+  bool terminal_echoes_answers_;
+  bool output_is_terminal_;
   ScreenModel* screen_;
   Display* display_;
   KeySource* keys_;

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/printable_text.h"
+#include "runtime/program_end.h"
+
 // Both come from the build: the project's version and the folder its data is installed in.
 #ifndef MARVOC_VERSION
 #error "MARVOC_VERSION must be defined by the build"
@@ -15,13 +18,15 @@
 namespace marvoc {
 namespace {
 
-constexpr std::string_view kHelp = "--help";
-constexpr std::string_view kVersion = "--version";
+constexpr std::string_view kEndOfOptions = "--";
+
+bool AsksForHelp(std::string_view text) { return text == "--help" || text == "-h"; }
+bool AsksForVersion(std::string_view text) { return text == "--version" || text == "-V"; }
 
 std::string UsageText() {
   const std::string data_dir = MARVOC_DATA_DIR;
   return "Usage: marvoc\n"
-         "       marvoc --help | --version\n"
+         "       marvoc -h | --help | -V | --version\n"
          "\n"
          "The Marvoc interactive file selector: a DOS-style program on an 80x25 text\n"
          "screen. It asks for a ROM directory, lists the NES cartridge images (*.NES)\n"
@@ -41,6 +46,7 @@ std::string UsageText() {
          "  1        \"No such file my friend :)\" or \"Not a NES rom! - Quitting!\"\n"
          "  1-255    a run-time error report: the error's number (53 File not found, ...)\n"
          "  2        an unknown argument\n"
+         "  74       standard output could not be written (a full disk, a closed output)\n"
          "  130      *Break* (Ctrl-C at a question)\n"
          "  128+N    ended by signal N: 129 SIGHUP, 141 SIGPIPE, 143 SIGTERM\n"
          "\n"
@@ -52,41 +58,39 @@ std::string UsageText() {
          "More in the manual: man marvoc\n";
 }
 
-// The argument as one printable line: control bytes (and DEL) become \xNN.
-std::string Printable(std::string_view argument) {
-  std::string text;
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      text += escape;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string_view ProgramVersion() { return MARVOC_VERSION; }
 
+std::string_view InstalledDataDirectory() { return MARVOC_DATA_DIR; }
+
 CommandLineAnswer AnswerCommandLine(std::span<const char* const> arguments) {
   CommandLineAnswer answer;
-  if (arguments.empty()) {
-    answer.run_dialogue = true;
-    return answer;
-  }
+  std::string_view first_option;
+  bool options_ended = false;
   for (const char* argument : arguments) {
     const std::string_view text = argument;
-    if (text != kHelp && text != kVersion) {
-      answer.err = "marvoc: unknown argument '" + Printable(text) + "' (see marvoc --help)\n";
+    if (!options_ended && text == kEndOfOptions) {
+      options_ended = true;
+      continue;
+    }
+    if (options_ended) {
+      // The dialogue takes its input from the keyboard alone: there is no operand to give it.
+      answer.err = "marvoc: unexpected operand '" + PrintableText(text) +
+                   "': the dialogue takes no arguments (see marvoc --help)\n";
       answer.exit_status = kBadArgumentStatus;
       return answer;
     }
+    if (!AsksForHelp(text) && !AsksForVersion(text)) {
+      answer.err = "marvoc: unknown argument '" + PrintableText(text) + "' (see marvoc --help)\n";
+      answer.exit_status = kBadArgumentStatus;
+      return answer;
+    }
+    if (first_option.empty()) first_option = text;
   }
-  if (arguments.front() == kHelp) {
+  if (first_option.empty()) {
+    answer.run_dialogue = true;
+  } else if (AsksForHelp(first_option)) {
     answer.out = UsageText();
   } else {
     answer.out = "marvoc " + std::string(ProgramVersion()) + "\n";
@@ -102,7 +106,7 @@ int WriteCommandLineAnswer(const CommandLineAnswer& answer) {
                          std::fflush(stdout) == 0;
     if (!written) {
       std::fprintf(stderr, "marvoc: cannot write to standard output: %s\n", std::strerror(errno));
-      status = 1;
+      status = kExitWriteError;
     }
   }
   if (!answer.err.empty()) {

@@ -1,8 +1,10 @@
 #include "driver/program_runner.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
+#include "driver/error_diagnostic.h"
 #include "runtime/program_end.h"
 #include "runtime/run_time_error.h"
 
@@ -48,6 +50,29 @@ void ProgramRunner::SetPlatformRestore(std::function<void()> restore) {
   restore_ = std::move(restore);
 }
 
+void ProgramRunner::SetDiagnostics(DiagnosticComposer diagnose,
+                                   std::function<void(std::string_view)> write) {
+  diagnose_ = std::move(diagnose);
+  write_diagnostic_ = std::move(write);
+}
+
+void ProgramRunner::Diagnose(int error_number, const ErrorSubject& subject) {
+  if (!diagnose_) return;
+  // Composing the line asks the file system only which host path a name stands for; should
+  // that fail, the end goes on without the line.
+  try {
+    diagnostics_ += diagnose_(error_number, subject);
+  } catch (const RunTimeError&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ProgramRunner::NoteOutputFailure(int system_error) {
+  diagnostics_ += "marvoc: cannot write to standard output: ";
+  diagnostics_ += std::strerror(system_error);
+  diagnostics_ += "\n";
+}
+
 int ProgramRunner::Run(const std::function<void()>& body) {
   int exit_status = 0;
   try {
@@ -62,14 +87,17 @@ int ProgramRunner::Run(const std::function<void()>& body) {
     } else {
       error_code_ = 0;
     }
+    if (end.kind == EndKind::kNoSuchFile) Diagnose(kNoSuchFileDiagnostic, end.subject);
   } catch (const RunTimeError& e) {
     error_code_ = static_cast<unsigned>(e.number());
     exit_status = e.number();
     WriteReport(e.number(), e.address());
+    Diagnose(e.number(), e.subject());
   } catch (const std::bad_alloc&) {
     error_code_ = error::kOutOfMemory;
     exit_status = error::kOutOfMemory;
     WriteReport(error::kOutOfMemory, CurrentFaultAddress());
+    Diagnose(error::kOutOfMemory, CurrentErrorSubject());
   } catch (...) {
     // No end of the program's own but a fault in it: the channels are closed and the terminal
     // put back, then the exception goes on and ends the process as it would have.
@@ -82,8 +110,15 @@ int ProgramRunner::Run(const std::function<void()>& body) {
     ClosingPrompt();
   }
   console_.screen().set_cursor_visible(true);
-  console_.Present();
+  console_.PresentAtEnd();
+  // Standard output refused a write somewhere in the run (the last of it may only just have
+  // been handed over): whatever the end, its text did not arrive.
+  if (const int failure = console_.OutputFailure(); failure != 0) {
+    exit_status = kExitWriteError;
+    NoteOutputFailure(failure);
+  }
   if (restore_) restore_();
+  if (write_diagnostic_ && !diagnostics_.empty()) write_diagnostic_(diagnostics_);
   return exit_status;
 }
 

@@ -6,6 +6,7 @@
 // program runner.
 
 #include <string>
+#include <string_view>
 
 #include "cartridge/rom_header.h"
 #include "console/console_io.h"
@@ -33,6 +34,9 @@ class RomDriver {
   [[noreturn]] void Run();
 
  private:
+  // AskText with the question as the subject of an error while it waits (input past its end).
+  std::string Ask(std::string_view question);
+
   ConsoleIo& console_;
   FileSystem& file_system_;
   FileChannels& channels_;

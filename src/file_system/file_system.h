@@ -108,6 +108,18 @@ class FileSystem {
 
   virtual FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) = 0;
 
+  // For messages only: the host path that a full name stands for, as the host names it now.
+  // kOk when the name is an existing entry; kFileNotFound when only its last component is
+  // missing and kPathNotFound when a directory of it is (host_path then goes on with the
+  // missing components as given); kNoSuchDrive when the drive does not exist, with host_path
+  // the directory the drive is mapped to, or empty when it is mapped to none; other outcomes
+  // as the way to the name meets them. Nothing is opened but the directories on the way. A
+  // file system with no host behind it knows no path (the default).
+  virtual FsOutcome HostPath(std::string_view /*full_name*/, std::string& host_path) {
+    host_path.clear();
+    return FsOutcome::kNoSuchDrive;
+  }
+
   // Opens an existing file. kFileNotFound when it does not exist.
   virtual FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) = 0;
   // Creates an empty ordinary file. kOk only when this call made the file, whose identity is

@@ -139,9 +139,12 @@ std::string DrivePrefix(FileSystem& file_system, std::string_view& name) {
 }  // namespace
 
 ResolvedName ResolveFileName(FileSystem& file_system, std::string_view name) {
+  const std::string_view given = name;
   NameBuilder builder(DrivePrefix(file_system, name));
   for (char c : name) builder.Add(UpperCaseAscii(c));
-  return builder.Finish();
+  ResolvedName resolved = builder.Finish();
+  NoteResolvedName(given, resolved.full_name);
+  return resolved;
 }
 
 }  // namespace marvoc

@@ -54,6 +54,8 @@ class HostFileSystem : public FileSystem {
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   // Free space for the user in units of 32,768 bytes (64 sectors of 512), at most 65,535 units.
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
+  // The host names of the entries on the way (host_path.cpp).
+  FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
   // Only regular files open; a file with the read-only attribute refuses write access.
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
   // Creates the host file under the upper-case 8.3 name it is given, readable and writable by

@@ -8,7 +8,6 @@
 namespace marvoc {
 namespace {
 
-constexpr std::string_view kResourceName = "C:OPCODES.RES";
 constexpr std::string_view kEndMarker = "#EOF";
 
 }  // namespace
@@ -29,7 +28,7 @@ OpcodeTable LoadOpcodeTable(FileChannels& channels) {
   std::string key_line;
 
   MarkStatement();
-  channels.OpenChannel(kResourceName, kOpcodeChannel, ChannelMode::kInput);
+  channels.OpenChannel(kOpcodeResourceName, kOpcodeChannel, ChannelMode::kInput);
   for (int record = 0; record < kMaxOpcodeRecords; ++record) {
     MarkStatement();
     channels.ReadLine(kOpcodeChannel, key_line);

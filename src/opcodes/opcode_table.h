@@ -5,12 +5,14 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "files/file_channels.h"
 
 namespace marvoc {
 
 inline constexpr int kMaxOpcodeRecords = 255;
+inline constexpr std::string_view kOpcodeResourceName = "C:OPCODES.RES";
 
 struct OpcodeTable {
   // key[k]: the hexadecimal text of k once entry k is loaded ("0", "A9", "FF"), else empty.

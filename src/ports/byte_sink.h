@@ -36,6 +36,10 @@ class ByteSink {
   }
   // Hands everything queued to the stream.
   virtual void Flush() = 0;
+  // The host's error number for a write the stream refused for good (a full disk, an I/O error,
+  // a closed descriptor); 0 while none was. A reader that went away (EPIPE) is not counted:
+  // what it did not want to read is no failure of the run.
+  virtual int failure() const { return 0; }
 
  protected:
   // Takes bytes that do not fit in the room.

@@ -9,6 +9,9 @@ namespace marvoc {
 class Display {
  public:
   virtual ~Display() = default;
+  // Present() at the end of the run; a terminal then leaves its cursor at the start of the line
+  // below the last row the screen used, where the shell's prompt comes.
+  virtual void PresentAtEnd(const ScreenModel& screen) { Present(screen); }
   // Draws everything that changed, now: before the program waits for a key and at the end.
   virtual void Present(const ScreenModel& screen) = 0;
   // Called after every piece of output; draws at a bounded rate so that long output costs the

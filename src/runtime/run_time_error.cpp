@@ -46,6 +46,8 @@ std::string_view RunTimeErrorMessage(int number) {
 
 const char* RunTimeError::what() const noexcept { return RunTimeErrorMessage(number_).data(); }
 
-void RaiseRunTimeError(int number) { throw RunTimeError(number, CurrentFaultAddress()); }
+void RaiseRunTimeError(int number) {
+  throw RunTimeError(number, CurrentFaultAddress(), CurrentErrorSubject());
+}
 
 }  // namespace marvoc

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <utility>
 
+#include "runtime/error_subject.h"
 #include "runtime/fault_address.h"
 
 namespace marvoc {
@@ -38,21 +40,25 @@ inline constexpr int kUnprintableError = 255;
 
 class RunTimeError : public std::exception {
  public:
-  RunTimeError(int number, FaultAddress address) : number_(number), address_(address) {}
+  RunTimeError(int number, FaultAddress address, ErrorSubject subject = {})
+      : number_(number), address_(address), subject_(std::move(subject)) {}
   int number() const { return number_; }
   FaultAddress address() const { return address_; }
+  // What the failing statement worked on (error_subject.h), for the diagnostic line.
+  const ErrorSubject& subject() const { return subject_; }
   const char* what() const noexcept override;
 
  private:
   int number_;
   FaultAddress address_;
+  ErrorSubject subject_;
 };
 
 // The message for an error number; numbers without a text of their own give "Unprintable error".
 std::string_view RunTimeErrorMessage(int number);
 
-// Throws RunTimeError with the number (1-255) and the fault address of the statement that the
-// program's own code marked last (see fault_address.h).
+// Throws RunTimeError with the number (1-255), the fault address of the statement that the
+// program's own code marked last (see fault_address.h) and the subject in force.
 [[noreturn]] void RaiseRunTimeError(int number);
 
 }  // namespace marvoc

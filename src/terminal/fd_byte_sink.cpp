@@ -1,5 +1,7 @@
 #include "terminal/fd_byte_sink.h"
 
+#include <cerrno>
+
 #include "terminal/write_all.h"
 
 namespace marvoc {
@@ -31,7 +33,12 @@ void FdByteSink::Overflow(std::string_view bytes) {
 }
 
 void FdByteSink::WriteOut(const char* data, std::size_t size) {
-  if (!failed_ && !WriteAll(fd_, std::string_view(data, size))) failed_ = true;
+  if (failed_) return;
+  errno = 0;
+  if (WriteAll(fd_, std::string_view(data, size))) return;
+  failed_ = true;
+  // A write that took nothing and said nothing counts as an I/O error.
+  if (errno != EPIPE) failure_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace marvoc

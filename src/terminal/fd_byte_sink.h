@@ -2,7 +2,8 @@
 // Standard output as a byte stream when it is not the console: a large buffer handed to the
 // descriptor when full, on Flush and on destruction. Writing retries interrupted and partial
 // writes and waits on a non-blocking descriptor. Printing never fails: when the descriptor
-// refuses bytes for good (a closed pipe, a full disk) the rest of the output is dropped.
+// refuses bytes for good (a closed pipe, a full disk) the rest of the output is dropped, and
+// failure() tells the program (but for a closed pipe) so that it can end the run.
 
 #include <cstddef>
 #include <cstring>
@@ -26,6 +27,7 @@ class FdByteSink final : public ByteSink {
 
   // Whether the descriptor refused bytes for good, so that output is being dropped.
   bool failed() const { return failed_; }
+  int failure() const override { return failure_; }
 
  private:
   void Overflow(std::string_view bytes) override;
@@ -35,6 +37,7 @@ class FdByteSink final : public ByteSink {
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // the queued bytes, then the room
   bool failed_ = false;
+  int failure_ = 0;
 };
 
 }  // namespace marvoc

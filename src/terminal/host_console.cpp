@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "terminal/fd_byte_sink.h"
 #include "terminal/redirected_key_source.h"
 #include "terminal/terminal_charset.h"
@@ -27,11 +30,27 @@ int OpenForWriting(int fd) {
   return -1;
 }
 
+// Whether the environment variable is set to something.
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// A terminal that takes no escape sequences (editor shells, some CI consoles).
+bool TerminalIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
 }  // namespace
 
 HostConsole::HostConsole() {
-  const bool output_is_console = ::isatty(STDOUT_FILENO) == 1;
-  input_is_console_ = ::isatty(STDIN_FILENO) == 1;
+  const bool dumb = TerminalIsDumb();
+  const bool output_is_console = !dumb && ::isatty(STDOUT_FILENO) == 1;
+  input_is_console_ = !dumb && ::isatty(STDIN_FILENO) == 1;
+  output_is_terminal_ = dumb && ::isatty(STDOUT_FILENO) == 1;
+  terminal_echoes_answers_ = output_is_terminal_ && ::isatty(STDIN_FILENO) == 1;
+  const bool colours = !IsSet("NO_COLOR");
 
   int display_fd = -1;
   if (output_is_console) {
@@ -46,10 +65,10 @@ HostConsole::HostConsole() {
     }
   }
   // The screen and the keyboard speak the locale's character set, chosen once.
-  const TerminalCharset charset = TerminalCharset::ForCodeset(LocaleCodeset());
+  const TerminalCharset charset = TerminalCharset::ForTerminal(LocaleCodeset(), IsSet("TMUX"));
   if (display_fd >= 0) {
     port_ = std::make_unique<FdTerminalPort>(display_fd);
-    terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset);
+    terminal_display_ = std::make_unique<TerminalDisplay>(*port_, charset, colours);
     display_ = terminal_display_.get();
   } else {
     display_ = &null_display_;
@@ -64,7 +83,8 @@ HostConsole::HostConsole() {
     keys_ = std::make_unique<RedirectedKeySource>(STDIN_FILENO);
   }
 
-  BeginTerminalSession(TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd});
+  BeginTerminalSession(
+      TerminalSessionSetup{input_is_console_ ? STDIN_FILENO : -1, display_fd, colours});
 }
 
 HostConsole::~HostConsole() {

@@ -100,7 +100,9 @@ TerminalCharset TerminalCharset::ForCodeset(std::string_view codeset) {
     e.bytes[0] = Cp437AsciiStandIn(static_cast<std::uint8_t>(b));
     if (IsPrintableAscii(b) || !to_set.ok()) continue;
     const auto own = to_set.Convert(Cp437GlyphUtf8(static_cast<std::uint8_t>(b)));
-    if (own && own->size() == 1 && static_cast<std::uint8_t>((*own)[0]) >= 0xA0) {
+    // 0xFF is never sent: some 8-bit terminals (and every telnet link) take it for a command.
+    if (own && own->size() == 1 && static_cast<std::uint8_t>((*own)[0]) >= 0xA0 &&
+        static_cast<std::uint8_t>((*own)[0]) != 0xFF) {
       e.bytes[0] = (*own)[0];
     }
   }
@@ -111,6 +113,17 @@ TerminalCharset TerminalCharset::ForCodeset(std::string_view codeset) {
     const auto cp = utf8 ? SingleCodePoint(*utf8) : std::nullopt;
     const auto glyph = cp ? Cp437FromCodePoint(*cp) : std::nullopt;
     if (glyph) charset.typed_[x] = *glyph;
+  }
+  return charset;
+}
+
+TerminalCharset TerminalCharset::ForTerminal(std::string_view codeset, bool inside_tmux) {
+  TerminalCharset charset = ForCodeset(codeset);
+  if (charset.utf8_ || !inside_tmux) return charset;
+  for (int b = 0; b < 256; ++b) {
+    Encoded& e = charset.glyphs_[b];
+    e.length = 1;
+    e.bytes[0] = Cp437AsciiStandIn(static_cast<std::uint8_t>(b));
   }
   return charset;
 }

@@ -6,7 +6,8 @@
 // Any other set: every glyph is one byte, so one column. A glyph the set has as a character of
 // its own in 0xA0-0xFF is written as that byte; any other (the set lacks it, or has it only as a
 // byte in 0x80-0x9F, which an 8-bit terminal takes for a control, or as a sequence of several
-// bytes) as its ASCII stand-in. Printable ASCII is written as itself. A typed byte below 0x80 is
+// bytes, or as the byte 0xFF, which some 8-bit terminals swallow) as its ASCII stand-in.
+// Printable ASCII is written as itself. A typed byte below 0x80 is
 // ASCII; one in 0xA0-0xFF stands for the glyph of the character it is in the set, if code page
 // 437 has it; any other has no glyph. A set the host cannot convert (unknown name, no
 // conversion modules) is taken as ASCII: stand-ins only.
@@ -25,6 +26,10 @@ class TerminalCharset {
   // The set that nl_langinfo(CODESET) names (for instance "UTF-8", "ISO-8859-1",
   // "ANSI_X3.4-1968"); conversions through iconv, done here once.
   static TerminalCharset ForCodeset(std::string_view codeset);
+  // ForCodeset for the terminal the program runs on. tmux takes only UTF-8 from its panes, so
+  // inside it (TMUX set) a set other than UTF-8 writes every glyph as its ASCII stand-in; typed
+  // bytes are read in the set all the same.
+  static TerminalCharset ForTerminal(std::string_view codeset, bool inside_tmux);
 
   bool is_utf8() const { return utf8_; }
 

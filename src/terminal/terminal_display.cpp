@@ -10,6 +10,7 @@ namespace {
 // Default colours, home, erase the whole terminal: the first frame starts on a clean terminal,
 // and what lies outside the 80x25 corner keeps the terminal's own colours.
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kClearTerminalUncoloured = "\x1b[H\x1b[2J";
 constexpr std::string_view kScreenColours = "\x1b[0;37;40m";  // light grey on black
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -30,8 +31,8 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalCharset charset)
-    : port_(port), charset_(std::move(charset)) {
+TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalCharset charset, bool colours)
+    : port_(port), charset_(std::move(charset)), colours_(colours) {
   out_.reserve(16 * 1024);
   for (auto& row : frame_) row.fill(' ');
 }
@@ -59,6 +60,29 @@ void TerminalDisplay::Draw(const ScreenModel& screen) {
   bells_seen_ = screen.bell_count();
   frame_change_count_ = screen.change_count();
   DrawFrame(wanted);
+}
+
+void TerminalDisplay::PresentAtEnd(const ScreenModel& screen) {
+  Draw(screen);
+  int last_used = screen.column() > 1 ? screen.row() : screen.row() - 1;
+  for (int r = ScreenModel::kRows; r > last_used; --r) {
+    const std::string_view cells = screen.RowBytes(r);
+    if (cells.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos) {
+      last_used = r;
+      break;
+    }
+  }
+  const int row_on_terminal = last_used + 1 - view_top_ + 1;
+  out_.clear();
+  at_row_ = 0;
+  at_column_ = 0;
+  if (row_on_terminal <= size_.rows) {
+    AppendCursorMove(std::max(row_on_terminal, 1), 1);
+  } else {
+    AppendCursorMove(size_.rows, 1);
+    out_.append("\r\n");
+  }
+  port_.Write(out_);
 }
 
 void TerminalDisplay::RedrawIfResized() {
@@ -95,7 +119,7 @@ void TerminalDisplay::DrawFrame(const Wanted& wanted) {
   // A moved view shows other cells in every place: all are drawn, but over the old ones, as the
   // view covers the whole terminal in the direction it moved.
   const bool force = need_full_ || view_top_ != old_top || view_left_ != old_left;
-  if (need_full_) out_.append(kClearTerminal);
+  if (need_full_) out_.append(colours_ ? kClearTerminal : kClearTerminalUncoloured);
 
   const int rows = std::min(size_.rows, ScreenModel::kRows);
   for (int r = 1; r <= rows; ++r) {
@@ -199,7 +223,7 @@ void TerminalDisplay::AppendCells(int row, int first, int last, std::string_view
 }
 
 void TerminalDisplay::AppendColours() {
-  if (colours_set_) return;
+  if (colours_set_ || !colours_) return;
   out_.append(kScreenColours);
   colours_set_ = true;
 }

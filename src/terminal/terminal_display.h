@@ -10,7 +10,8 @@
 // to keep the cursor in view; otherwise it is the top-left part. The terminal's cursor is left
 // at the model's cursor after every frame (column 81 is shown on column 80) and is visible only
 // while the model's cursor is; each frame rings the bell once if the model's bell sounded since
-// the last one. Nothing switches to an alternate screen: what was drawn stays.
+// the last one. Nothing switches to an alternate screen: what was drawn stays. Without colours
+// (NO_COLOR) no colour sequence is sent at all: the cells keep the terminal's own colours.
 
 #include <array>
 #include <cstdint>
@@ -32,9 +33,13 @@ class TerminalDisplay final : public Display {
   // ...and draws when at least this long has passed since the last frame.
   static constexpr std::int64_t kFrameIntervalNanos = 1'000'000'000 / 30;
 
-  explicit TerminalDisplay(TerminalPort& port,
-                           TerminalCharset charset = TerminalCharset::Utf8());
+  explicit TerminalDisplay(TerminalPort& port, TerminalCharset charset = TerminalCharset::Utf8(),
+                           bool colours = true);
 
+  // The last frame, then the cursor to column 1 of the row below the lowest row that holds
+  // anything but blanks or that the cursor has written on; below the terminal's last row, the
+  // terminal scrolls by one so that the cursor is on a line of its own.
+  void PresentAtEnd(const ScreenModel& screen) override;
   void Present(const ScreenModel& screen) override;
   void Tick(const ScreenModel& screen) override;
 
@@ -63,6 +68,7 @@ class TerminalDisplay final : public Display {
 
   TerminalPort& port_;
   const TerminalCharset charset_;
+  const bool colours_;
   std::string out_;  // the frame being built
 
   // The last frame: the model's cells (all 25x80, also those a small terminal cannot show), its

@@ -33,6 +33,7 @@ constexpr int kEndSignals[] = {
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h";
+constexpr char kShowCursorSequence[] = "\x1b[?25h";
 
 // Everything here is read by signal handlers: plain data, set up before they are installed.
 struct SessionState {
@@ -40,6 +41,7 @@ struct SessionState {
   termios saved_modes{};
   termios run_modes{};
   int display_fd = -1;
+  bool reset_colours = true;
   struct sigaction saved_winch{};
   bool winch_installed = false;
   int wake_read = -1;
@@ -64,7 +66,10 @@ std::atomic<std::uint64_t> g_resize_count{0};
 void PutTerminalBack(int when) {
   if (g_state.display_fd >= 0) {
     // Best effort: a terminal that is gone cannot be reset anyway.
-    ssize_t ignored = ::write(g_state.display_fd, kResetSequence, sizeof kResetSequence - 1);
+    const char* reset = g_state.reset_colours ? kResetSequence : kShowCursorSequence;
+    const std::size_t length =
+        g_state.reset_colours ? sizeof kResetSequence - 1 : sizeof kShowCursorSequence - 1;
+    ssize_t ignored = ::write(g_state.display_fd, reset, length);
     (void)ignored;
   }
   if (g_switched && g_state.modes_fd >= 0) {
@@ -229,6 +234,7 @@ void BeginTerminalSession(const TerminalSessionSetup& setup) {
     }
   }
   g_state.display_fd = IsTerminal(setup.display_fd) ? setup.display_fd : -1;
+  g_state.reset_colours = setup.colours;
   if (g_state.modes_fd < 0 && g_state.display_fd < 0) return;  // no terminal to look after
 
   if (g_state.display_fd >= 0) {

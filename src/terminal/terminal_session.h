@@ -16,7 +16,8 @@
 // A signal that was ignored at start stays ignored, and one that already had a handler (a
 // sanitizer's, the mapped-file guard's) keeps it.
 //
-// RestoreTerminalSession puts the saved modes back, resets the colours, shows the cursor and
+// RestoreTerminalSession puts the saved modes back, resets the colours (unless the screen sent
+// none), shows the cursor and
 // reinstalls the earlier signal handlers. It may be called any number of times.
 //
 // The state is process-wide (the handlers reach it), so there is one session per process.
@@ -28,6 +29,7 @@ namespace marvoc {
 struct TerminalSessionSetup {
   int keyboard_fd = -1;  // a terminal read as the keyboard, or -1
   int display_fd = -1;   // a terminal the screen is drawn on, or -1
+  bool colours = true;   // false: the screen sent no colours, so none are reset (NO_COLOR)
 };
 
 void BeginTerminalSession(const TerminalSessionSetup& setup);

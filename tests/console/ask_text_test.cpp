@@ -52,6 +52,16 @@ TEST(AskText, RedoFromStartInRedirectedOutput) {
   EXPECT_EQ(RowText(f.screen, 1), "\"ab\"c, x");
 }
 
+// TERM=dumb: the terminal in line mode has shown the answer and its line end as they were
+// typed, so the output gets no second copy; the rest of the sequence is as ever.
+TEST(AskText, TerminalThatEchoesAnswersGetsNoCopyOfThem) {
+  ConsoleFixture f(true, /*terminal_echoes_answers=*/true);
+  f.keys.Line("a,b").Line(" x ");
+  EXPECT_EQ(f.io.AskText(""), "x");
+  f.io.PrintText("next", true);
+  EXPECT_EQ(f.sink.bytes(), "? \r\nRedo from start\r\n? next\r\n");
+}
+
 TEST(AskText, RedirectedOutputGetsTheAnswerOnlyWhenComplete) {
   ConsoleFixture f(true);
   f.keys.Type("abc").Press(KeyCode::kBackspace).Press(KeyCode::kHome).Type("X").Line("");

@@ -27,8 +27,9 @@ class RecordingDisplay final : public Display {
 };
 
 struct ConsoleFixture {
-  explicit ConsoleFixture(bool redirected_output)
-      : io(ConsoleSetup{&screen, &display, &keys, redirected_output ? &sink : nullptr, true}) {
+  explicit ConsoleFixture(bool redirected_output, bool terminal_echoes_answers = false)
+      : io(ConsoleSetup{&screen, &display, &keys, redirected_output ? &sink : nullptr, true,
+                        terminal_echoes_answers}) {
     io.ClearScreen();
   }
 

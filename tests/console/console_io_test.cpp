@@ -272,5 +272,27 @@ TEST(ConsoleIoConsole, PrintingNeverFails) {
   EXPECT_LE(f.screen.row(), 24);
 }
 
+// At the end, redirected output that is a terminal all the same (TERM=dumb) gets a line it
+// left open ended, so that the shell's prompt starts on a line of its own; a file or a pipe
+// keeps every byte as it was.
+TEST(ConsoleIo, EndEndsAnOpenLineOnlyOnATerminal) {
+  for (const bool terminal : {false, true}) {
+    ScreenModel screen;
+    NullDisplay display;
+    ScriptedKeys keys;
+    StringSink sink;
+    ConsoleIo io(ConsoleSetup{&screen, &display, &keys, &sink, false, false, terminal});
+    io.PrintText("Starting CPU Emulation.......", false);
+    io.PresentAtEnd();
+    EXPECT_EQ(sink.bytes(), terminal ? "Starting CPU Emulation.......\r\n"
+                                     : "Starting CPU Emulation.......")
+        << terminal;
+    sink.clear();
+    io.PrintText("ended", true);
+    io.PresentAtEnd();
+    EXPECT_EQ(sink.bytes(), "ended\r\n") << terminal;
+  }
+}
+
 }  // namespace
 }  // namespace marvoc

@@ -59,13 +59,18 @@ TEST(CommandLineTest, ArgumentsAnsweredOrRefused) {
       {{"--help", "--version"}, 0, "Usage: marvoc\n", nullptr},
       {{"--version", "--help"}, 0, "marvoc ", nullptr},
       {{"--version", "--version"}, 0, "marvoc ", nullptr},
-      {{"-h"}, 2, nullptr, "marvoc: unknown argument '-h"},
+      {{"-h"}, 0, "Usage: marvoc\n", nullptr},
+      {{"-V", "--help"}, 0, "marvoc ", nullptr},
+      {{"--", "x"}, 2, nullptr, nullptr},  // an operand: its own refusal, below
+      {{"-v"}, 2, nullptr, "marvoc: unknown argument '-v"},
+      {{"-hV"}, 2, nullptr, "marvoc: unknown argument '-hV"},
       {{"--hel"}, 2, nullptr, "marvoc: unknown argument '--hel"},
       {{"--help=x"}, 2, nullptr, "marvoc: unknown argument '--help=x"},
       {{"--HELP"}, 2, nullptr, "marvoc: unknown argument '--HELP"},
       {{"C:\\ROMS"}, 2, nullptr, "marvoc: unknown argument 'C:\\ROMS"},
       {{""}, 2, nullptr, "marvoc: unknown argument '"},
-      {{"--"}, 2, nullptr, "marvoc: unknown argument '--"},
+      {{"--", "--"}, 2, nullptr, nullptr},
+      {{"--help", "--", "x"}, 2, nullptr, nullptr},
       // The unknown one is named even behind a known one, which is then not answered.
       {{"--help", "extra"}, 2, nullptr, "marvoc: unknown argument 'extra"},
       {{"one", "two"}, 2, nullptr, "marvoc: unknown argument 'one"},
@@ -83,8 +88,24 @@ TEST(CommandLineTest, ArgumentsAnsweredOrRefused) {
     } else {
       EXPECT_EQ(answer.out.rfind(c.out_start, 0), 0u) << label;
     }
-    EXPECT_EQ(answer.err, c.err == nullptr ? "" : c.err + refusal_end) << label;
+    if (c.status == 2 && c.err == nullptr) {
+      EXPECT_EQ(answer.err.rfind("marvoc: unexpected operand '", 0), 0u) << label;
+    } else {
+      EXPECT_EQ(answer.err, c.err == nullptr ? "" : c.err + refusal_end) << label;
+    }
   }
+}
+
+// "--" ends the options: alone, or behind options, nothing is left to answer but the dialogue
+// or the options before it.
+TEST(CommandLineTest, EndOfOptionsAloneRunsTheDialogue) {
+  EXPECT_TRUE(Answer({"--"}).run_dialogue);
+  const CommandLineAnswer version = Answer({"-V", "--"});
+  EXPECT_FALSE(version.run_dialogue);
+  EXPECT_EQ(version.out, "marvoc " + std::string(ProgramVersion()) + "\n");
+  EXPECT_EQ(Answer({"--", "x\ny"}).err,
+            "marvoc: unexpected operand 'x\\x0Ay': the dialogue takes no arguments (see marvoc "
+            "--help)\n");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -16,9 +19,16 @@ namespace {
 
 class RecordingSink : public ByteSink {
  public:
-  void Overflow(std::string_view bytes) override { bytes_.append(bytes); }
-  void Flush() override {}
+  void Overflow(std::string_view bytes) override {
+    if (refuse_with_ == 0) bytes_.append(bytes);
+  }
+  void Flush() override {
+    if (refuse_with_ != 0) failure_ = refuse_with_;
+  }
+  int failure() const override { return failure_; }
   std::string bytes_;
+  int refuse_with_ = 0;  // the error every flush meets, when not 0
+  int failure_ = 0;
 };
 
 // Keys for the closing prompt; records the order of discards and reads.
@@ -185,6 +195,90 @@ TEST(ProgramRunner, ForeignExceptionRestoresThePlatformAndGoesOn) {
   EXPECT_EQ(restores, 1);
   EXPECT_THROW(h.runner.Run([] { throw 42; }), int);
   EXPECT_EQ(restores, 2);
+}
+
+// The diagnostic line comes after the platform is put back (on a terminal: below the screen),
+// for a run-time error and for "No such file my friend :)" only, with what the end worked on.
+TEST(ProgramRunner, DiagnosticLineAfterThePlatformIsBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int status;
+    const char* line;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"error",
+       [] {
+         ErrorSubjectScope s(SubjectRole::kResourceFile, "C:OPCODES.RES");
+         RaiseRunTimeError(53);
+       },
+       53, "53 C:OPCODES.RES\n"},
+      {"no such file",
+       [] {
+         ErrorSubjectScope s(SubjectRole::kFileAnswer, "GAME.NES");
+         EndNoSuchFile();
+       },
+       1, "0 GAME.NES\n"},
+      {"out of memory", [] { throw std::bad_alloc(); }, 7, "7 \n"},
+      {"not a NES rom", [] { EndProgram(1); }, 1, nullptr},
+      {"complete run", [] { EndProgram(0); }, 0, nullptr},
+      {"break", [] { BreakProgram(); }, 130, nullptr},
+  };
+  for (const Case& c : cases) {
+    Harness h(false);
+    std::vector<std::string> log;
+    h.runner.SetPlatformRestore([&] { log.push_back("restore"); });
+    h.runner.SetDiagnostics(
+        [](int number, const ErrorSubject& subject) {
+          return std::to_string(number) + " " + subject.name + "\n";
+        },
+        [&](std::string_view lines) { log.push_back(std::string(lines)); });
+    EXPECT_EQ(h.runner.Run(c.body), c.status) << c.name;
+    std::vector<std::string> expected{"restore"};
+    if (c.line != nullptr) expected.push_back(c.line);
+    EXPECT_EQ(log, expected) << c.name;
+  }
+}
+
+// Standard output that refused a write makes any end a failure, named on standard error once
+// the platform is back; no question is asked on it.
+TEST(ProgramRunner, RefusedOutputEndsTheRunWithItsOwnStatus) {
+  struct Case {
+    const char* name;
+    bool ask;  // the body asks a question (the refusal shows before it waits)
+    int status;
+  };
+  for (const Case& c : {Case{"at the end", false, 0}, Case{"before a question", true, 0}}) {
+    Harness h(false);
+    h.sink.refuse_with_ = ENOSPC;
+    std::string written;
+    h.runner.SetDiagnostics([](int, const ErrorSubject&) { return std::string("error\n"); },
+                            [&](std::string_view lines) { written += lines; });
+    bool asked_past = false;
+    const int status = h.runner.Run([&] {
+      h.console.PrintText("report", true);
+      if (c.ask) {
+        h.console.AskText("");
+        asked_past = true;
+      }
+      EndProgram(c.status);
+    });
+    EXPECT_EQ(status, kExitWriteError) << c.name;
+    EXPECT_FALSE(asked_past) << c.name;
+    EXPECT_TRUE(h.keys.log_.empty()) << c.name;
+    EXPECT_EQ(written, "marvoc: cannot write to standard output: " +
+                           std::string(std::strerror(ENOSPC)) + "\n")
+        << c.name;
+  }
+  // A run-time error whose report could not be written: both lines, the failure's status.
+  Harness h(false);
+  h.sink.refuse_with_ = EIO;
+  std::string written;
+  h.runner.SetDiagnostics([](int n, const ErrorSubject&) { return std::to_string(n) + "\n"; },
+                          [&](std::string_view lines) { written += lines; });
+  EXPECT_EQ(h.runner.Run([] { RaiseRunTimeError(76); }), kExitWriteError);
+  EXPECT_EQ(written, "76\nmarvoc: cannot write to standard output: " +
+                         std::string(std::strerror(EIO)) + "\n");
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ while IFS='|' read -r name argument shown; do
   cp "$WORK/err" "$WORK/actual"
   compare_expected "$name-message"
 done <<'CASES'
-short-help|-h|-h
 unknown-long|--verbose|--verbose
+short-unknown|-v|-v
 a-directory|C:\ROMS|C:\ROMS
 empty||
 CASES
@@ -58,13 +58,42 @@ expect_status help-and-extra-status 2
 check help-and-extra-names-extra grep -q "^marvoc: unknown argument 'extra'" "$WORK/err"
 check help-and-extra-no-stdout [ ! -s "$WORK/out" ]
 
-# A full standard output turns the answer into a failure.
+# The short forms answer as the long ones do.
+run_with_arguments -h
+expect_status short-help-status 0
+check short-help-usage grep -q '^Usage: marvoc$' "$WORK/out"
+run_with_arguments -V
+expect_status short-version-status 0
+expect_output short-version-output "marvoc $version\n"
+
+# "--" ends the options: alone it runs the dialogue; the dialogue takes no operands.
 set +e
-"$MARVOC" --help >/dev/full 2>"$WORK/err"
+(cd "$WORK" && setsid -w env MARVOC_DRIVE_C="$C" "$MARVOC" -- </dev/null >"$WORK/out" 2>"$WORK/err")
 STATUS=$?
 set -e
-expect_status help-to-full-disk 1
-check help-to-full-disk-says-so grep -q '^marvoc: cannot write to standard output' "$WORK/err"
+expect_status end-of-options-runs-the-dialogue 62
+check end-of-options-dialogue grep -q -a '^Please type in the path' "$WORK/out"
+run_with_arguments -- --help
+expect_status operand-status 2
+check operand-no-stdout [ ! -s "$WORK/out" ]
+check operand-named grep -qx "marvoc: unexpected operand '--help': the dialogue takes no arguments (see marvoc --help)" "$WORK/err"
+run_with_arguments --version --
+expect_status option-before-end-of-options 0
+expect_output option-before-end-of-options-output "marvoc $version\n"
+
+# Standard output that cannot take the answer (a full disk, a closed descriptor) is a failure.
+for target in full closed; do
+  set +e
+  if [ "$target" = full ]; then
+    "$MARVOC" --help >/dev/full 2>"$WORK/err"
+  else
+    "$MARVOC" --help >&- 2>"$WORK/err"
+  fi
+  STATUS=$?
+  set -e
+  expect_status "help-to-$target-output" 74
+  check "help-to-$target-output-says-so" grep -q '^marvoc: cannot write to standard output: ' "$WORK/err"
+done
 
 snapshot >"$WORK/snapshot-after"
 check drive-c-untouched diff "$WORK/snapshot-before" "$WORK/snapshot-after"

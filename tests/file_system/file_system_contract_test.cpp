@@ -32,6 +32,8 @@ class World {
  public:
   virtual ~World() = default;
   virtual FileSystem& fs() = 0;
+  // The host directory that HostPath gives for a drive's root.
+  virtual std::string HostRoot(char letter) = 0;
   virtual void AddFile(std::string_view path, std::string_view contents = {},
                        bool read_only = false) = 0;
   virtual void AddDirectory(std::string_view path) = 0;
@@ -56,6 +58,9 @@ class HostWorld final : public World {
         tree_.root());
   }
   FileSystem& fs() override { return *fs_; }
+  std::string HostRoot(char letter) override {
+    return tree_.Path(std::string(1, static_cast<char>(letter - 'A' + 'a')));
+  }
   void AddFile(std::string_view path, std::string_view contents, bool read_only) override {
     tree_.Write(HostPath(path), std::string(contents));
     if (read_only) chmod(tree_.Path(HostPath(path)).c_str(), 0444);
@@ -91,6 +96,9 @@ class MemoryWorld final : public World {
  public:
   MemoryWorld() { fs_.AddDrive('D'); }
   FileSystem& fs() override { return fs_; }
+  std::string HostRoot(char letter) override {
+    return std::string("/drive-") + static_cast<char>(letter - 'A' + 'a');
+  }
   void AddFile(std::string_view path, std::string_view contents, bool read_only) override {
     // The host shows every ordinary file with the archive bit.
     fs_.AddFile(path, contents, attribute::kArchive | (read_only ? attribute::kReadOnly : 0));
@@ -191,6 +199,37 @@ TEST_P(FileSystemContract, EachDriveKeepsItsOwnCurrentDirectory) {
   world_->AddFile("D:\\SUB\\GAME.NES", "g");
   EXPECT_EQ(ReadWhole("D:GAME.NES"), "g");
   EXPECT_EQ(Names("D:*.*"), (std::vector<std::string>{".", "..", "GAME.NES"}));
+}
+
+// The host path a full name stands for, for messages: existing entries as found, the rest as
+// given, and the outcome saying which component is missing.
+TEST_P(FileSystemContract, HostPathNamesWhatAFullNameStandsFor) {
+  world_->AddFile("C:\\ROMS\\GAME.NES", "g");
+  world_->AddFile("D:\\OPCODES.RES", "o");
+  ASSERT_EQ(fs_.SetCurrentDirectory("C:\\ROMS"), FsOutcome::kOk);
+  const std::string c = world_->HostRoot('C');
+  struct Case {
+    const char* full_name;
+    FsOutcome outcome;
+    std::string host_path;
+  };
+  const Case cases[] = {
+      {"C:\\ROMS\\GAME.NES", FsOutcome::kOk, c + "/ROMS/GAME.NES"},
+      {"C:GAME.NES", FsOutcome::kOk, c + "/ROMS/GAME.NES"},  // from the current directory
+      {"C:\\ROMS", FsOutcome::kOk, c + "/ROMS"},
+      {"C:\\", FsOutcome::kOk, c},
+      {"C:\\ROMS\\NEW.NES", FsOutcome::kFileNotFound, c + "/ROMS/NEW.NES"},
+      {"C:\\ROMS\\*.NES", FsOutcome::kFileNotFound, c + "/ROMS/*.NES"},
+      {"C:\\HOME\\U\\ROMS", FsOutcome::kPathNotFound, c + "/HOME/U/ROMS"},
+      {"C:\\ROMS\\GAME.NES\\X", FsOutcome::kPathNotFound, c + "/ROMS/GAME.NES/X"},
+      {"D:\\OPCODES.RES", FsOutcome::kOk, world_->HostRoot('D') + "/OPCODES.RES"},
+      {"E:\\GAME.NES", FsOutcome::kNoSuchDrive, ""},
+  };
+  for (const Case& test : cases) {
+    std::string host_path = "stale";
+    EXPECT_EQ(fs_.HostPath(test.full_name, host_path), test.outcome) << test.full_name;
+    EXPECT_EQ(host_path, test.host_path) << test.full_name;
+  }
 }
 
 TEST_P(FileSystemContract, AFullNameIsWalkedOneEntryAtATime) {

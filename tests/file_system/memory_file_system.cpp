@@ -263,4 +263,40 @@ FsOutcome MemoryFileSystem::DeleteCreated(std::string_view full_name, const File
   return FsOutcome::kOk;
 }
 
+// --- Host paths -----------------------------------------------------------------------------
+
+void MemoryFileSystem::SetHostRoot(char letter, std::string root) {
+  host_roots_[UpperCaseAscii(letter)] = std::move(root);
+}
+
+FsOutcome MemoryFileSystem::HostPath(std::string_view full_name, std::string& host_path) {
+  host_path.clear();
+  if (full_name.size() < 2 || full_name[1] != ':') return FsOutcome::kPathNotFound;
+  const int drive = DriveNumberOf(full_name[0]);
+  if (drive < 0) return FsOutcome::kNoSuchDrive;
+  const char letter = static_cast<char>('A' + drive);
+  const auto root = host_roots_.find(letter);
+  host_path = root != host_roots_.end() ? root->second
+                                        : std::string("/drive-") + static_cast<char>(letter + 32);
+
+  FullNameParts parts = SplitFullName(full_name.substr(2), drives_[drive]->current);
+  if (!parts.last.empty()) parts.directories.push_back(parts.last);
+  std::shared_ptr<Node> node = drives_[drive]->root;
+  for (std::size_t i = 0; i < parts.directories.size(); ++i) {
+    host_path += "/" + parts.directories[i];
+    if (node == nullptr) continue;  // below a missing component: as given
+    node = node->is_directory() && IsPlainComponent(parts.directories[i])
+               ? node->Child(parts.directories[i])
+               : nullptr;
+  }
+  if (node != nullptr) return FsOutcome::kOk;
+  // Which component was missing decides: the last one alone, or a directory on the way.
+  std::shared_ptr<Node> parent = drives_[drive]->root;
+  for (std::size_t i = 0; i + 1 < parts.directories.size(); ++i) {
+    parent = parent->is_directory() ? parent->Child(parts.directories[i]) : nullptr;
+    if (parent == nullptr || !parent->is_directory()) return FsOutcome::kPathNotFound;
+  }
+  return parts.last.empty() ? FsOutcome::kPathNotFound : FsOutcome::kFileNotFound;
+}
+
 }  // namespace marvoc

@@ -77,6 +77,8 @@ class MemoryFileSystem : public FileSystem {
   void SetFreeSpace(char letter, FreeSpace space);
   // The most handles open at once; further opens give kTooManyHandles.
   void SetHandleLimit(std::size_t limit) { handle_limit_ = limit; }
+  // The host directory a drive's root stands for in HostPath ("/drive-c" unless set).
+  void SetHostRoot(char letter, std::string root);
   // Whether non-root directories list their "." and ".." entries (they do by default).
   void set_dot_entries(bool listed) { dot_entries_ = listed; }
 
@@ -116,6 +118,8 @@ class MemoryFileSystem : public FileSystem {
                       DirectoryEntry& entry) override;
   FsOutcome FindNext(FindCursor& cursor, DirectoryEntry& entry) override;
   FsOutcome GetFreeSpace(int drive_number, FreeSpace& space) override;
+  // The drive's host root, then the components as stored ("/drive-c/ROMS/GAME.NES").
+  FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
   FsOutcome Create(std::string_view full_name, FileIdentity& made) override;
   FsOutcome Identify(FileHandle handle, FileIdentity& identity) override;
@@ -164,6 +168,7 @@ class MemoryFileSystem : public FileSystem {
   std::string KeyOf(std::string_view text) const;
 
   std::array<std::unique_ptr<Drive>, 26> drives_;
+  std::map<char, std::string> host_roots_;  // HostPath's roots, by drive letter
   int current_drive_ = 2;
   std::map<FileHandle, Handle> handles_;
   FileHandle next_handle_ = 5;

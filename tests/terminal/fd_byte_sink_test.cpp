@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -118,9 +119,38 @@ TEST(FdByteSink, ClosedReaderDropsOutputWithoutFailingThePrint) {
   sink.Write("0123456789");
   sink.Flush();
   EXPECT_TRUE(sink.failed());
+  // A reader that went away is no failure of the run.
+  EXPECT_EQ(sink.failure(), 0);
   sink.Write("more");
   sink.Flush();
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// A descriptor that refuses writes for good says why, once, and drops the rest.
+TEST(FdByteSink, RefusedWriteIsReportedWithItsError) {
+  struct Case {
+    const char* path;
+    int flags;
+    int error_number;
+  };
+  const Case cases[] = {
+      {"/dev/full", O_WRONLY, ENOSPC},
+      {"/dev/null", O_RDONLY, EBADF},  // a closed standard output is opened so (standard_streams.h)
+  };
+  for (const Case& c : cases) {
+    const int fd = ::open(c.path, c.flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << c.path;
+    {
+      FdByteSink sink(fd, 8);
+      sink.Write("abc");
+      EXPECT_EQ(sink.failure(), 0) << c.path;  // still queued
+      sink.Flush();
+      EXPECT_EQ(sink.failure(), c.error_number) << c.path;
+      sink.Write("0123456789");
+      EXPECT_EQ(sink.failure(), c.error_number) << c.path;
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace

@@ -67,9 +67,11 @@ TEST(TerminalCharset, EightBitSetsWriteTheirOwnCharacterOrAStandIn) {
       {"ISO-8859-1", 20, 0xB6},    // ¶, a control byte's glyph the set has
       {"ISO-8859-1", 21, 0xA7},    // §
       {"ISO-8859-1", 0xFF, 0xA0},  // the no-break space
-      {"ISO-8859-1", 1, 'o'},      // ☺
-      {"ISO-8859-1", 26, '>'},     // →
-      {"ISO-8859-1", 127, '^'},    // ⌂
+      {"ISO-8859-1", 0x98, 'y'},   // ÿ is 0xFF there, which some 8-bit terminals swallow
+      {"ISO-8859-15", 0x98, 'y'},
+      {"ISO-8859-1", 1, 'o'},    // ☺
+      {"ISO-8859-1", 26, '>'},   // →
+      {"ISO-8859-1", 127, '^'},  // ⌂
       {"ISO-8859-1", 0, ' '},
       {"ISO-8859-1", 0xC9, '+'},  // ╔
       {"ISO-8859-1", 0xCD, '-'},  // ═
@@ -92,6 +94,18 @@ TEST(TerminalCharset, EightBitSetsWriteTheirOwnCharacterOrAStandIn) {
   for (const char* name : {"ISO-8859-1", "ISO-8859-15", "CP1252", "KOI8-R", "ISO-8859-7"}) {
     ExpectOneSafeByteEach(TerminalCharset::ForCodeset(name), /*ascii_only=*/false, name);
   }
+}
+
+// Inside tmux, which takes only UTF-8 from a pane, an 8-bit locale gets ASCII stand-ins only;
+// outside it, and in a UTF-8 locale, the set is the locale's as ever.
+TEST(TerminalCharset, InsideTmuxOnlyUtf8OrAsciiIsSent) {
+  ExpectOneSafeByteEach(TerminalCharset::ForTerminal("ISO-8859-1", true), /*ascii_only=*/true,
+                        "ISO-8859-1 in tmux");
+  EXPECT_EQ(Byte(TerminalCharset::ForTerminal("ISO-8859-1", true).Glyph(0x82)), 'e');
+  EXPECT_EQ(TerminalCharset::ForTerminal("ISO-8859-1", true).TypedByte(0xE9), 0x82);
+  EXPECT_EQ(Byte(TerminalCharset::ForTerminal("ISO-8859-1", false).Glyph(0x82)), 0xE9);
+  EXPECT_TRUE(TerminalCharset::ForTerminal("UTF-8", true).is_utf8());
+  EXPECT_EQ(TerminalCharset::ForTerminal("UTF-8", true).Glyph(0x82), "\u00e9");
 }
 
 TEST(TerminalCharset, TypedBytesStandForTheirGlyphs) {

@@ -80,6 +80,63 @@ TEST(TerminalDisplay, FirstFrameClearsAndDrawsTheWholeScreenInGreyOnBlack) {
   EXPECT_EQ(term.cursor_column, 5);
 }
 
+// At the end the terminal's cursor goes to column 1 of the row below the last one the screen
+// used, so that the shell's prompt starts on a line of its own; below the terminal's last row
+// the terminal scrolls by one.
+TEST(TerminalDisplay, EndLeavesTheCursorBelowTheLastUsedRow) {
+  struct Case {
+    const char* name;
+    int terminal_rows;
+    std::string text;  // written on a cleared screen
+    std::string last_frame;
+  };
+  std::string eleven_lines;
+  for (int i = 0; i < 11; ++i) eleven_lines += "line\r";
+  std::string full;
+  for (int i = 0; i < 30; ++i) full += "scrolled\r";
+  const Case cases[] = {
+      {"a line left open", 25, eleven_lines + "Starting CPU Emulation.......", "\x1b[13;1H"},
+      {"after a line end", 25, "one\rtwo\r", "\x1b[3;1H"},
+      {"text below the cursor", 25, eleven_lines + "\x0b", "\x1b[12;1H"},
+      {"nothing written", 25, "", "\x1b[1;1H"},
+      {"the text area full", 25, full + "open", "\x1b[25;1H"},
+      {"a short terminal", 20, full + "open", "\x1b[20;1H\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakeTerminal term(c.terminal_rows, 80);
+    TerminalDisplay display(term);
+    ScreenModel screen;
+    screen.Clear();
+    WriteText(screen, c.text);
+    display.Present(screen);
+    display.PresentAtEnd(screen);
+    EXPECT_EQ(term.frames.back(), c.last_frame) << c.name;
+  }
+}
+
+// NO_COLOR: not one colour sequence, nor a reset of colours; the cells are drawn all the same.
+TEST(TerminalDisplay, WithoutColoursNoSgrSequenceIsSent) {
+  FakeTerminal term(25, 80);
+  TerminalDisplay display(term, TerminalCharset::Utf8(), /*colours=*/false);
+  ScreenModel screen;
+  screen.Clear();
+  WriteText(screen, "Hello\r");
+  display.Present(screen);
+  WriteText(screen, "again");
+  display.Present(screen);
+  display.PresentAtEnd(screen);
+  for (const std::string& frame : term.frames) {
+    for (std::size_t at = frame.find("\x1b["); at != std::string::npos;
+         at = frame.find("\x1b[", at + 1)) {
+      const std::size_t end = frame.find_first_of("ABCDHJKlhm", at + 2);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_NE(frame[end], 'm') << frame.substr(at, end - at + 1);
+    }
+  }
+  EXPECT_EQ(term.clears, 1);
+  EXPECT_EQ(term.Row(2, 5), "again");
+}
+
 TEST(TerminalDisplay, EightBitCharsetWritesOneByteACellAndNoC1Byte) {
   FakeTerminal term(25, 80);
   term.single_byte_cells = true;

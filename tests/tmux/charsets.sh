@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The screen on terminals that do not speak UTF-8: under LANG=C, LC_ALL=POSIX and an ISO-8859-1
 # locale, the program runs on a terminal of that character set (charset_terminal.py between it
-# and the pane). What it writes holds no byte 0x80-0x9F (in C and POSIX none from 0x80 up);
-# a row of glyphs (control glyphs, box drawing, accented letters, shades, signs) fills exactly
-# the 80 cells of its row, each glyph its own character in the set or an ASCII stand-in; typed
-# characters are read in the set.
+# and the pane). What it writes holds no byte 0x80-0x9F and no 0xFF, which some 8-bit terminals
+# swallow (in C and POSIX none from 0x80 up); a row of glyphs (control glyphs, box drawing,
+# accented letters, shades, signs) fills exactly the 80 cells of its row, each glyph its own
+# character in the set or an ASCII stand-in; typed characters are read in the set.
 set -euo pipefail
 source "$(dirname "$0")/../lib/tmux.sh"
 MARVOC=$(realpath "${1:?usage: charsets.sh path/to/marvoc}")
@@ -21,7 +21,7 @@ glyphs='\001\002\003\004\005\006\010\016\017\020\021\022\023\024\025\026\027\030
 glyphs+='\311\315\273\272\310\274\263\304\332\277\300\331\305'
 glyphs+='\200\201\202\203\204\205\206\207\210\211\212\216\217\220\231\232\240\241\242\243\244\245'
 glyphs+='\260\261\262\333\334\335\336\337\376'
-glyphs+='\340\341\343\346\361\370\375\233\234\235\237\250\253\254\255'
+glyphs+='\340\341\343\346\361\370\375\233\234\235\237\250\253\254\230'
 printf "\\001\\r\\n${glyphs}\\r\\n#EOF\\r\\n" >"$drive/OPCODES.RES"
 { printf 'NES\032\001\001\001\000\000\000\000\000\000\000\000\000\001'; head -c 24575 /dev/zero; } \
   >"$drive/GLYPHS.NES"
@@ -31,12 +31,12 @@ ascii_row='oOv***#d*><|!PS-|^v<^'       # control glyphs 1-6, 8, 14-25, 27, 127
 ascii_row+='+-+|++|-+++++'              # box drawing
 ascii_row+='CueaaaaceeeAAEOUaiounN'     # accented letters
 ascii_row+='#########'                  # shades and blocks
-ascii_row+='aBnu+o2cLYf???!'           # Greek letters and signs
+ascii_row+='aBnu+o2cLYf???y'           # Greek letters and signs, y with diaeresis
 latin1_row='oOv***#d*><|!¶§-|^v<^'
 latin1_row+='+-+|++|-+++++'
 latin1_row+='ÇüéâäàåçêëèÄÅÉÖÜáíóúñÑ'
 latin1_row+='#########'
-latin1_row+='aßnµ±°²¢£¥f¿½¼¡'
+latin1_row+='aßnµ±°²¢£¥f¿½¼y'          # ÿ would be 0xFF, which 8-bit terminals may swallow
 
 # run_in_charset NAME CODEC ROW ENV...: one run to the end of the dump on a terminal of that
 # character set, checking what it shows and the bytes it was sent.
@@ -76,7 +76,7 @@ run_in_charset() {
   tmux_screen | grep -q $'\uFFFD' && fail "$name: the terminal got bytes it cannot show"
 
   local high
-  if [ "$codec" = ascii ]; then high='^[89a-f]'; else high='^[89]'; fi
+  if [ "$codec" = ascii ]; then high='^[89a-f]'; else high='^[89]\|^ff'; fi
   od -An -v -tx1 "$log" | tr -s ' ' '\n' | grep -q "$high" &&
     fail "$name: bytes sent: $(od -An -v -tx1 "$log" | tr -s ' ' '\n' | grep "$high" | sort -u | tr '\n' ' ')"
   echo "ok: $name"

@@ -55,5 +55,11 @@ tmux_screen | grep -q '^Marvoc interactive file selector' && fail "the screen wa
 tmux_screen | grep -q '^No such file my friend :)$' || fail "no report on the missing file"
 [ "$MARVOC_STATUS" -eq 1 ] || fail "exit status $MARVOC_STATUS after the missing file"
 line=$(tmux_screen | grep -n '^No such file my friend :)$' | cut -d: -f1)
-expect_row $((line + 1)) '$'
+# Standard error is the same terminal: its diagnostic line comes below the screen, after the
+# terminal was put back, and the prompt after it. (-J joins the line the pane wrapped.)
+joined=$(tmux_cmd capture-pane -p -J | sed 's/ *$//')
+[ "$(sed -n "$((line + 1))p" <<<"$joined")" = \
+  "marvoc: no cartridge image: NOSUCH.NES is $TMUX_WORK/c/NOSUCH.NES (no such file)" ] ||
+  fail "diagnostic line: '$(sed -n "$((line + 1))p" <<<"$joined")'"
+[ "$(sed -n "$((line + 2))p" <<<"$joined")" = '$' ] || fail "no prompt below the diagnostic"
 echo "dialogue on the terminal: ok"

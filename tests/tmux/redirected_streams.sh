@@ -28,7 +28,10 @@ grep -q $'^? nosuch\r$' "$TMUX_WORK/out" || fail "stdout in a file: no answer li
 grep -q $'^Path not found in module MARVOC   at address [0-9A-F]\{4\}:[0-9A-F]\{4\}\r$' \
   "$TMUX_WORK/out" || fail "stdout in a file: no report in the file"
 grep -q 'Hit any key' "$TMUX_WORK/out" && fail "stdout in a file: closing prompt in the file"
-tmux_screen | grep -q 'Path not found' && fail "stdout in a file: the report reached the terminal"
+tmux_screen | grep -q '^Path not found' && fail "stdout in a file: the report reached the terminal"
+# Standard error is the terminal: the diagnostic line is there, below the echo.
+tmux_cmd capture-pane -p -J | sed 's/ *$//' | grep -qx "marvoc: error 76 (Path not found): nosuch is $TMUX_WORK/c/NOSUCH (no such directory)" ||
+  fail "stdout in a file: no diagnostic line on the terminal"
 echo "ok: standard output in a file"
 
 # Standard input from a file: the dialogue on the terminal, the report, no closing prompt.
@@ -47,7 +50,9 @@ expect_row 11 "Dump opcode output to screen? (y or n)"
 expect_row 12 "?"
 tmux_row 13 | grep -q '^Input past end of file in module MARVOC   at address ' ||
   fail "stdin from a file: report row is '$(tmux_row 13)'"
-expect_row 14 '$'
+tmux_row 14 | grep -q '^marvoc: error 62 (Input past end of file): ' ||
+  fail "stdin from a file: diagnostic row is '$(tmux_row 14)'"
+expect_row 16 '$'
 echo "ok: standard input from a file"
 
 # Standard output into a pipe whose reader has gone: the program ends on SIGPIPE at its next
@@ -80,7 +85,7 @@ grep -q $'\e\[31mred-text' <<<"$before" || fail "both redirected: capture holds 
 pane_tty=$(tmux_cmd display-message -p '#{pane_tty}')
 mkfifo "$TMUX_WORK/answers.fifo"
 exec 3<>"$TMUX_WORK/answers.fifo"
-MARVOC_TAIL="<'$TMUX_WORK/answers.fifo' >'$TMUX_WORK/out'" \
+MARVOC_TAIL="<'$TMUX_WORK/answers.fifo' >'$TMUX_WORK/out' 2>'$TMUX_WORK/err'" \
   tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
 tmux_wait_key_wait
 # The modes as the script saw them just before it started the program.
@@ -96,6 +101,8 @@ tmux_wait_for '^\$$' || fail "both redirected: no prompt after the run"
 # Below it: the command line and the next prompt, nothing drawn by the program.
 [ "$(tmux_cmd capture-pane -p -S $((prompt_row - 1)) | grep -c .)" -eq 2 ] ||
   fail "both redirected: something written below the command"
+grep -q '^marvoc: error 76 (Path not found): ' "$TMUX_WORK/err" ||
+  fail "both redirected: no diagnostic line on standard error"
 grep -q $'^? nosuch\r$' "$TMUX_WORK/out" || fail "both redirected: no answer line in the file"
 echo "ok: both streams redirected"
 echo "redirected streams on the terminal: ok"
