@@ -46,7 +46,10 @@ Key TerminalKeyboard::ReadKey() {
 }
 
 void TerminalKeyboard::DiscardTypeAhead() {
-  ::tcflush(fd_, TCIFLUSH);
+  // In the background the flush stops the process until it is brought back (SIGTTOU), and then
+  // fails as interrupted: it is made again.
+  while (::tcflush(fd_, TCIFLUSH) != 0 && errno == EINTR) {
+  }
   decoder_.Clear();
 }
 
@@ -79,7 +82,10 @@ bool TerminalKeyboard::ReadAvailable() {
       decoder_.Feed(byte);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    // Interrupted by job control: read in the background, the process was stopped (SIGTTIN)
+    // and the shell may have taken what the wait saw. Back to the wait, which redraws if the
+    // process was brought back, rather than a read that blocks until the next key.
+    if (n < 0 && errno == EINTR) return true;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     return false;
   }

@@ -10,7 +10,10 @@ namespace marvoc {
 
 void FdTerminalPort::Write(std::string_view bytes) {
   // A terminal that is gone (hung up, closed) is drawn on no more; the program keeps running.
-  if (!broken_ && !WriteAll(fd_, bytes)) broken_ = true;
+  // One that is the shell's for now (the program runs in the background) is not drawn on
+  // either: it gets the whole screen when it is given back.
+  if (broken_ || !TerminalIsHeld()) return;
+  if (!WriteAll(fd_, bytes)) broken_ = true;
 }
 
 TerminalSize FdTerminalPort::Size() {

@@ -16,7 +16,8 @@ class TerminalPort {
  public:
   virtual ~TerminalPort() = default;
   // Hands one frame to the terminal, all of it, waiting as needed. A terminal that has gone
-  // away is ignored: drawing never fails.
+  // away is ignored: drawing never fails. FdTerminalPort also drops frames while the program
+  // runs in the background (TerminalIsHeld): a redraw in full follows when it is back.
   virtual void Write(std::string_view bytes) = 0;
   virtual TerminalSize Size() = 0;
   // Goes up each time the terminal reports a change of size.

@@ -175,6 +175,9 @@ TEST(ScreenModel, ChangeCountGoesUpOnEveryChange) {
   EXPECT_TRUE(changed());
   screen.Write(28);
   EXPECT_TRUE(changed());
+  // Text left on an open line, as "Starting CPU Emulation.......": no line end follows to count.
+  screen.WriteGlyphs("abc");
+  EXPECT_TRUE(changed());
   screen.LineEnd();
   EXPECT_TRUE(changed());
   screen.set_cursor_visible(true);

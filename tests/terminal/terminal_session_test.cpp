@@ -1,14 +1,16 @@
 #include "terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -94,9 +96,9 @@ TEST_F(TerminalSessionOnPty, EverySignalThatEndsTheProcessPutsTheTerminalBackFir
   EXPECT_FALSE(ModesAsFound());
   ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &found_), 0);
 
-  const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,   SIGTRAP,  SIGABRT, SIGBUS,
-                         SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2,  SIGPIPE,  SIGALRM, SIGTERM,
-                         SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT,
+  const int signals[] = {SIGHUP,  SIGINT,   SIGQUIT,      SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                         SIGFPE,  SIGUSR1,  SIGSEGV,      SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                         SIGXCPU, SIGXFSZ,  SIGVTALRM,    SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT,
                          SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
   for (int s : signals) {
     // A fault signal a sanitizer already handles stays the sanitizer's.
@@ -111,8 +113,8 @@ TEST_F(TerminalSessionOnPty, EverySignalThatEndsTheProcessPutsTheTerminalBackFir
 }
 
 // Stopped from outside: the terminal is put back and the process stops by the same signal; on
-// continuing, a full redraw is called for and a key wait is woken.
-TEST_F(TerminalSessionOnPty, StopPutsTheTerminalBackAndContinueAsksForARedraw) {
+// continuing, the run's modes come back, a full redraw is called for and a key wait is woken.
+TEST_F(TerminalSessionOnPty, StopPutsTheTerminalBackAndContinueTakesItAgain) {
   for (int s : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     const pid_t pid = StartChild([s] {
       const std::uint64_t before = TerminalResizeCount();
@@ -120,6 +122,7 @@ TEST_F(TerminalSessionOnPty, StopPutsTheTerminalBackAndContinueAsksForARedraw) {
       pollfd wake{TerminalResizeWakeFd(), POLLIN, 0};
       if (TerminalResizeCount() == before) ::_exit(2);
       if (::poll(&wake, 1, 0) != 1) ::_exit(3);
+      if (!TerminalIsHeld()) ::_exit(4);
     });
     const int stopped = WaitChild(pid);
     ASSERT_TRUE(WIFSTOPPED(stopped)) << "signal " << s << ": status " << stopped;
@@ -130,7 +133,144 @@ TEST_F(TerminalSessionOnPty, StopPutsTheTerminalBackAndContinueAsksForARedraw) {
     const int ended = WaitChild(pid);
     ASSERT_TRUE(WIFEXITED(ended)) << "signal " << s << ": status " << ended;
     EXPECT_EQ(WEXITSTATUS(ended), 0) << "signal " << s;
+    // The child ends without a restore: raw modes show that the continue took them again.
+    EXPECT_FALSE(ModesAsFound()) << "signal " << s;
+    ::tcsetattr(slave_, TCSANOW, &found_);
   }
+}
+
+// The job control of a shell, played by a child that leads a session with the pty as its
+// controlling terminal, running the session in a job of its own: stopped, continued in the
+// background (bg), then brought to the foreground (fg). In the background the terminal is left
+// to the shell (its modes, no redraw asked for); fg asks for the redraw at once, waking a key
+// wait, with the run's modes back. Each step that goes wrong ends the shell with its own
+// status.
+TEST_F(TerminalSessionOnPty, ContinuedInTheBackgroundItWaitsForTheForeground) {
+  const pid_t shell = ::fork();
+  if (shell == 0) {
+    if (::setsid() < 0 || ::ioctl(slave_, TIOCSCTTY, 0) != 0) ::_exit(10);
+    ::signal(SIGTTOU, SIG_IGN);  // as a shell does, to hand the terminal to and fro
+    int line[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) ::_exit(11);
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::signal(SIGTTOU, SIG_DFL);
+      ::setpgid(0, 0);
+      // Held, so that taking the terminal from the background does not stop the job.
+      sigset_t ttou;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+      ::tcsetpgrp(slave_, ::getpgrp());
+      ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+      BeginTerminalSession(TerminalSessionSetup{slave_, slave_});
+      const std::uint64_t before = TerminalResizeCount();
+      ::raise(SIGTSTP);
+      const char in_background = TerminalResizeCount() == before && !TerminalIsHeld() ? 'b' : 'x';
+      if (::write(line[1], &in_background, 1) != 1) ::_exit(2);
+      pollfd wake{TerminalResizeWakeFd(), POLLIN, 0};
+      int woken = 0;
+      while ((woken = ::poll(&wake, 1, 10'000)) < 0 && errno == EINTR) {
+      }
+      const char in_foreground =
+          woken == 1 && TerminalResizeCount() > before && TerminalIsHeld() ? 'f' : 'x';
+      char done = 0;
+      if (::write(line[1], &in_foreground, 1) != 1 || ::read(line[1], &done, 1) != 1) ::_exit(3);
+      RestoreTerminalSession();
+      ::_exit(0);
+    }
+    ::setpgid(job, job);
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job || !WIFSTOPPED(status)) ::_exit(12);
+    ::tcsetpgrp(slave_, ::getpgrp());
+    if (!ModesAsFound()) ::_exit(13);
+    ::kill(job, SIGCONT);  // bg
+    char reply = 0;
+    if (::read(line[0], &reply, 1) != 1 || reply != 'b') ::_exit(14);
+    if (!ModesAsFound()) ::_exit(15);
+    ::tcsetpgrp(slave_, job);  // fg
+    ::kill(job, SIGCONT);
+    if (::read(line[0], &reply, 1) != 1 || reply != 'f') ::_exit(16);
+    if (ModesAsFound()) ::_exit(17);
+    const char done = 1;
+    if (::write(line[0], &done, 1) != 1) ::_exit(18);
+    if (::waitpid(job, &status, 0) != job || !WIFEXITED(status)) ::_exit(19);
+    ::_exit(WEXITSTATUS(status));
+  }
+  const int status = WaitChild(shell);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ModesAsFound());
+}
+
+// A stop the kernel drops (the process group is orphaned: here the child leads a session of
+// its own) does not stop the process; the terminal it put back is taken again all the same.
+TEST_F(TerminalSessionOnPty, AStopThatIsDroppedLeavesTheTerminalTakenAgain) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setsid() < 0) ::_exit(2);
+    BeginTerminalSession(TerminalSessionSetup{slave_, slave_});
+    const std::uint64_t before = TerminalResizeCount();
+    ::raise(SIGTSTP);
+    if (!TerminalIsHeld()) ::_exit(3);
+    if (TerminalResizeCount() == before) ::_exit(4);
+    ::_exit(0);
+  }
+  const int status = WaitChild(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(Output().find(kShowCursor), std::string::npos);
+  EXPECT_FALSE(ModesAsFound());
+}
+
+// A handler found at start still gets its signal, with the terminal put back before it runs,
+// and the run goes on with the terminal taken again when it returns; the restore puts that
+// handler back. A signal ignored at start stays ignored throughout.
+int g_found_handler_calls = 0;
+bool g_found_handler_saw_modes_back = false;
+termios g_found_modes{};
+int g_found_fd = -1;
+
+void FoundHandler(int) {
+  ++g_found_handler_calls;
+  termios now{};
+  g_found_handler_saw_modes_back =
+      ::tcgetattr(g_found_fd, &now) == 0 && now.c_lflag == g_found_modes.c_lflag;
+}
+
+TEST_F(TerminalSessionOnPty, HandlersFoundAtStartAreChainedToAndPutBack) {
+  g_found_fd = slave_;
+  g_found_modes = found_;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    struct sigaction found {};
+    found.sa_handler = FoundHandler;
+    sigemptyset(&found.sa_mask);
+    ::sigaction(SIGUSR1, &found, nullptr);
+    ::signal(SIGTERM, SIG_IGN);
+    BeginTerminalSession(TerminalSessionSetup{slave_, slave_});
+    struct sigaction during {};
+    ::sigaction(SIGTERM, nullptr, &during);
+    if (during.sa_handler != SIG_IGN) ::_exit(2);
+    ::raise(SIGTERM);
+    ::raise(SIGUSR1);
+    if (g_found_handler_calls != 1) ::_exit(3);
+    if (!g_found_handler_saw_modes_back) ::_exit(4);
+    termios now{};
+    if (::tcgetattr(slave_, &now) != 0 || now.c_lflag == found_.c_lflag) ::_exit(5);
+    RestoreTerminalSession();
+    struct sigaction after {};
+    ::sigaction(SIGUSR1, nullptr, &after);
+    if ((after.sa_flags & SA_SIGINFO) != 0 || after.sa_handler != FoundHandler) ::_exit(6);
+    ::sigaction(SIGTERM, nullptr, &after);
+    if (after.sa_handler != SIG_IGN) ::_exit(7);
+    ::_exit(0);
+  }
+  const int status = WaitChild(pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ModesAsFound());
 }
 
 }  // namespace

@@ -106,4 +106,51 @@ tmux_type 'echo "status $?"'
 tmux_keys Enter
 tmux_wait_for '^status 130$' || fail "fg: exit status not 130"
 echo "ok: stopped and brought back with fg"
+
+# Stopped, continued in the background with bg, then brought back with fg. In the background
+# the terminal is the shell's: nothing is drawn over the shell's lines, not even on a size
+# change. Typing at the shell
+# stops the program as a background reader (SIGTTIN), after it has taken every earlier signal,
+# so by then a redraw from the background would show. fg redraws at once, before any key.
+tmux_clear
+tmux_type "env MARVOC_DRIVE_C='$TMUX_WORK/c' '$MARVOC'"
+tmux_keys Enter
+tmux_wait_for '^\?$' || fail "bg: no first question"
+tmux_type "ab"
+tmux_wait_for '^\? ab$' || fail "bg: typing not shown"
+pid=$(pgrep -x -P "$(tmux_cmd display-message -p '#{pane_pid}')" marvoc)
+kill -s TSTP "$pid"
+tmux_wait_for 'Stopped' || fail "bg: the shell did not report the stop"
+tmux_wait_for '^\$$' || fail "bg: no shell prompt after the stop"
+tmux_type "bg"
+tmux_keys Enter
+tmux_wait_for '&$' || fail "bg: the shell did not report the job as running"
+wait_state "$pid" S
+# A size change sent to the background job asks for a redraw, which must wait for the
+# foreground too.
+kill -s WINCH "$pid"
+tmux_type "echo typed-in-the-shell"
+tmux_keys Enter
+wait_state "$pid" T
+tmux_wait_for '^typed-in-the-shell$' || fail "bg: the shell's output is not shown"
+tmux_screen | grep -q '^\$ bg$' || fail "bg: the shell's lines were drawn over"
+tmux_wait_for '^\$$' || fail "bg: no shell prompt"
+tmux_type "fg"
+tmux_keys Enter
+expect_row 1 "Marvoc interactive file selector :)"
+expect_row 4 "? ab"
+tmux_screen | grep -q 'typed-in-the-shell' && fail "bg, fg: the shell's lines stayed on the screen"
+wait_state "$pid" S
+tmux_type "cd"
+tmux_wait_for '^\? abcd$' || fail "bg, fg: typing after fg not shown once"
+tmux_keys C-c
+tmux_wait_for '^\? abcd\*Break\*$' || fail "bg, fg: Ctrl-C after fg is no break"
+tmux_wait_for '^Hit any key to return to system$' || fail "bg, fg: no closing prompt"
+wait_state "$pid" S
+tmux_keys x
+tmux_wait_for '^\$$' || fail "bg, fg: no shell prompt after the end"
+tmux_type 'echo "status $?"'
+tmux_keys Enter
+tmux_wait_for '^status 130$' || fail "bg, fg: exit status not 130"
+echo "ok: continued in the background, then brought back with fg"
 echo "stop and continue on the terminal: ok"
