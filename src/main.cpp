@@ -12,6 +12,7 @@
 #include "driver/program_runner.h"
 #include "driver/rom_driver.h"
 #include "files/file_channels.h"
+#include "info/info_command.h"
 #include "linux_fs/host_file_system.h"
 #include "ports/screen_model.h"
 #include "terminal/host_console.h"
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   const char* const* words = argv;
   const std::span<const char* const> command_line(words, argc > 0 ? std::size_t(argc) : 0);
+  // The report mode needs neither console nor drives: it is answered before either exists.
+  if (command_line.size() > 1 && command_line[1] == info::kInfoOption) {
+    return info::RunInfoCommand(command_line.subspan(2));
+  }
   const CommandLineAnswer answer =
       AnswerCommandLine(command_line.empty() ? command_line : command_line.subspan(1));
   if (!answer.run_dialogue) return WriteCommandLineAnswer(answer);

@@ -1,0 +1,155 @@
+#include "info/info_command.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "info/parallel_scan.h"
+#include "info/path_walk.h"
+#include "info/progress_line.h"
+#include "info/report_format.h"
+#include "runtime/program_end.h"
+
+namespace marvoc::info {
+namespace {
+
+constexpr int kStatusAllImages = 0;
+constexpr int kStatusNotAllImages = 1;
+constexpr int kStatusUsage = 2;
+constexpr std::size_t kFlushAt = 64 * 1024;
+
+struct InfoRequest {
+  bool json = false;
+  std::vector<std::string> paths;
+  std::string usage_error;  // set when the words ask for nothing this mode does
+};
+
+InfoRequest ParseWords(std::span<const char* const> words) {
+  InfoRequest request;
+  bool options_ended = false;
+  for (const char* word : words) {
+    const std::string_view text = word;
+    if (!options_ended && text == "--") {
+      options_ended = true;
+    } else if (!options_ended && text == "--json") {
+      request.json = true;
+    } else if (!options_ended && text.size() > 1 && text[0] == '-') {
+      request.usage_error = "unknown option '" + PrintablePath(text) + "' for --info";
+      return request;
+    } else {
+      request.paths.emplace_back(text);
+    }
+  }
+  if (request.paths.empty()) request.usage_error = "--info needs at least one PATH";
+  return request;
+}
+
+// The cores this process may run on (taskset, a container's CPU set), not all the machine's.
+unsigned UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  const unsigned all = std::thread::hardware_concurrency();
+  return all == 0 ? 1 : all;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Standard output, buffered; the first failed write is kept and ends the run.
+class ReportOutput {
+ public:
+  // `before_write` runs before each write (it erases the progress line from the terminal).
+  explicit ReportOutput(std::function<void()> before_write)
+      : before_write_(std::move(before_write)) {}
+
+  bool Add(std::string_view text) {
+    pending_ += text;
+    return pending_.size() < kFlushAt || Flush();
+  }
+  bool Flush() {
+    if (failed_) return false;
+    if (pending_.empty()) return true;
+    before_write_();
+    if (!WriteAll(STDOUT_FILENO, pending_)) {
+      failed_ = true;
+      error_ = errno;
+    }
+    pending_.clear();
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
+
+ private:
+  std::function<void()> before_write_;
+  std::string pending_;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+}  // namespace
+
+int RunInfoCommand(std::span<const char* const> arguments) {
+  const InfoRequest request = ParseWords(arguments);
+  if (!request.usage_error.empty()) {
+    const std::string line = "marvoc: " + request.usage_error + " (see marvoc --help)\n";
+    WriteAll(STDERR_FILENO, line);
+    return kStatusUsage;
+  }
+
+  ProgressLine progress(STDERR_FILENO);
+  ReportOutput output([&progress] { progress.Erase(); });
+  bool all_images = true;
+  bool first_block = true;
+  const auto deliver = [&](ImageReport& report) {
+    if (!report.ok()) {
+      all_images = false;
+      // The error line keeps its place among the reports before it.
+      if (!output.Flush()) return false;
+      progress.Erase();
+      WriteAll(STDERR_FILENO, ErrorLine(report));
+      return !request.json || output.Add(JsonLine(report));
+    }
+    if (request.json) return output.Add(JsonLine(report));
+    std::string block = first_block ? "" : "\n";
+    first_block = false;
+    block += TextBlock(report);
+    return output.Add(block);
+  };
+
+  ScanSettings settings;
+  settings.threads = UsableCores();
+  settings.window = 4 * static_cast<std::size_t>(settings.threads);
+  settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
+
+  PathWalk walk(request.paths);
+  if (RunParallelScan(walk, settings, deliver)) output.Flush();
+  progress.Erase();
+  if (output.failed()) {
+    if (output.error() != EPIPE) {
+      const std::string line = std::string("marvoc: cannot write to standard output: ") +
+                               std::strerror(output.error()) + "\n";
+      WriteAll(STDERR_FILENO, line);
+    }
+    return kExitWriteError;
+  }
+  return all_images ? kStatusAllImages : kStatusNotAllImages;
+}
+
+}  // namespace marvoc::info

@@ -1,0 +1,147 @@
+#include "info/path_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace marvoc::info {
+namespace {
+
+enum class EntryKind { kDirectory, kCandidate };
+
+struct Entry {
+  std::string name;
+  EntryKind kind;
+};
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// What the walk does with one entry: enter it, read it, or pass it by (nothing).
+std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
+  unsigned char type = entry.d_type;
+  if (type == DT_UNKNOWN) {
+    struct stat status {};
+    if (::fstatat(dir_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone meanwhile, or unreadable: a .nes name is still reported (reading it says why).
+      type = DT_REG;
+    } else if (S_ISDIR(status.st_mode)) {
+      type = DT_DIR;
+    } else if (S_ISLNK(status.st_mode)) {
+      type = DT_LNK;
+    } else {
+      type = DT_REG;
+    }
+  }
+  if (type == DT_DIR) return EntryKind::kDirectory;
+  if (!HasNesExtension(entry.d_name)) return std::nullopt;
+  if (type == DT_LNK) {
+    // A link named *.nes is read where it leads, unless it leads to a directory.
+    struct stat status {};
+    if (::fstatat(dir_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) {
+      return std::nullopt;
+    }
+  }
+  return EntryKind::kCandidate;
+}
+
+}  // namespace
+
+bool HasNesExtension(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view end = name.substr(name.size() - 4);
+  return end[0] == '.' && (end[1] | 0x20) == 'n' && (end[2] | 0x20) == 'e' &&
+         (end[3] | 0x20) == 's';
+}
+
+struct PathWalk::Directory {
+  std::string path;
+  int fd = -1;
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+
+  ~Directory() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+PathWalk::PathWalk(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+
+PathWalk::~PathWalk() = default;
+
+std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
+                                        const std::string& name) {
+  // Below a PATH a directory is opened by name from its parent, never through a link. Non-
+  // blocking: a FIFO put in a directory's place meanwhile is refused, never waited on.
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  const int fd = parent_fd < 0 ? ::open(path.c_str(), kFlags)
+                               : ::openat(parent_fd, name.c_str(), kFlags | O_NOFOLLOW);
+  if (fd < 0)
+    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(errno)};
+  auto directory = std::make_unique<Directory>();
+  directory->path = path;
+  directory->fd = fd;
+  // fdopendir takes the descriptor over; a duplicate keeps ours for openat and fstatat.
+  const int list_fd = ::dup(fd);
+  DIR* listing = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
+  if (listing == nullptr) {
+    const int error = errno;
+    if (list_fd >= 0) ::close(list_fd);
+    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;  // readdir tells its end from a failure only by errno
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (const std::optional<EntryKind> kind = Classify(fd, *entry)) {
+      directory->entries.push_back(Entry{std::string(name), *kind});
+    }
+  }
+  ::closedir(listing);
+  if (error != 0) {
+    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
+  }
+  std::sort(directory->entries.begin(), directory->entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  stack_.push_back(std::move(directory));
+  return std::nullopt;
+}
+
+std::optional<WalkItem> PathWalk::Next() {
+  for (;;) {
+    if (stack_.empty()) {
+      if (next_path_ == paths_.size()) return std::nullopt;
+      const std::string& path = paths_[next_path_++];
+      struct stat status {};
+      if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        if (std::optional<WalkItem> failed = Enter(path, -1, path)) return failed;
+        continue;
+      }
+      return WalkItem{path, ""};  // reading it tells a file from what is not one
+    }
+    Directory& top = *stack_.back();
+    if (top.next == top.entries.size()) {
+      stack_.pop_back();
+      continue;
+    }
+    const Entry& entry = top.entries[top.next++];
+    const std::string path = Join(top.path, entry.name);
+    if (entry.kind == EntryKind::kCandidate) return WalkItem{path, ""};
+    if (std::optional<WalkItem> failed = Enter(path, top.fd, entry.name)) return failed;
+  }
+}
+
+}  // namespace marvoc::info

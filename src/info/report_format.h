@@ -1,0 +1,32 @@
+#pragma once
+// How an --info report is written. Text: a block of "key: value" lines for an image, keys in
+// a fixed order, a fact the format does not carry left out. JSON Lines: one object per path
+// with the same keys (every key of an image present, null where the format carries no such
+// fact), numbers as numbers, digests as lower-case hex, and "status" "ok" or "error". A path
+// that is not valid UTF-8 is given with U+FFFD in place of each bad sequence in "path" and
+// with its exact bytes in hex in "path_hex".
+
+#include <string>
+#include <string_view>
+
+#include "info/image_report.h"
+
+namespace marvoc::info {
+
+// The text block of an image read, ending in a line end (the caller puts the blank line
+// between blocks).
+std::string TextBlock(const ImageReport& report);
+
+// One JSON object and a line end, for an image or an error.
+std::string JsonLine(const ImageReport& report);
+
+// The one line on standard error for a path that is not an image.
+std::string ErrorLine(const ImageReport& report);
+
+// `bytes` with control bytes (and DEL) as \xNN, so a name stays on one line and sends the
+// terminal nothing it acts on.
+std::string PrintablePath(std::string_view bytes);
+
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace marvoc::info
