@@ -16,6 +16,7 @@
 #include "fuzz_support.h"
 #include "info/header_facts.h"
 #include "info/report_format.h"
+#include "runtime/printable_text.h"
 
 namespace marvoc::fuzz {
 namespace {
@@ -106,7 +107,7 @@ void CheckReports(const info::ImageReport& report) {
              "the JSON object is not one line");
   const nlohmann::json object = nlohmann::json::parse(line);
   FUZZ_CHECK(object["status"] == "ok", "status");
-  if (info::IsValidUtf8(report.path)) {
+  if (IsValidUtf8(report.path)) {
     FUZZ_CHECK(object["path"] == report.path && !object.contains("path_hex"), "UTF-8 path");
   } else {
     FUZZ_CHECK(object.contains("path_hex"), "no path_hex for %s", Printable(report.path).c_str());

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/printable_text.h"
+#include "runtime/printable_text.h"
 #include "runtime/program_end.h"
 
 // Both come from the build: the project's version and the folder its data is installed in.

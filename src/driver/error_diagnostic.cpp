@@ -1,6 +1,6 @@
 #include "driver/error_diagnostic.h"
 
-#include "driver/printable_text.h"
+#include "runtime/printable_text.h"
 #include "file_system/dos_characters.h"
 #include "files/resolve_file_name.h"
 #include "runtime/run_time_error.h"

@@ -14,6 +14,7 @@
 #include "info/path_walk.h"
 #include "info/progress_line.h"
 #include "info/report_format.h"
+#include "runtime/printable_text.h"
 #include "runtime/program_end.h"
 
 namespace marvoc::info {
@@ -40,7 +41,7 @@ InfoRequest ParseWords(std::span<const char* const> words) {
     } else if (!options_ended && text == "--json") {
       request.json = true;
     } else if (!options_ended && text.size() > 1 && text[0] == '-') {
-      request.usage_error = "unknown option '" + PrintablePath(text) + "' for --info";
+      request.usage_error = "unknown option '" + PrintableText(text) + "' for --info";
       return request;
     } else {
       request.paths.emplace_back(text);

@@ -3,7 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "info/report_format.h"
+#include "runtime/printable_text.h"
 
 namespace marvoc::info {
 namespace {
@@ -44,7 +44,7 @@ void ProgressLine::Show(const ScanProgress& progress) {
   // carriage return draw and erase it without any escape sequence, on any terminal.
   const std::size_t width = TerminalWidth(fd_) - 1;
   std::string line = "marvoc: " + std::to_string(progress.done) + " of " +
-                     std::to_string(progress.found) + " files: " + PrintablePath(progress.current);
+                     std::to_string(progress.found) + " files: " + PrintableText(progress.current);
   if (line.size() > width) line.resize(width);
   std::string text = "\r" + line;
   if (line.size() < shown_width_) text.append(shown_width_ - line.size(), ' ');

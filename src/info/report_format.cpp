@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "runtime/printable_text.h"
+
 namespace marvoc::info {
 namespace {
 
@@ -136,56 +138,8 @@ std::string TextOf(const Json& value) {
 
 }  // namespace
 
-std::string PrintablePath(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      text += escape;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned low = 0x80;  // the range of the second byte: no overlong form, no surrogate
-    unsigned high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > bytes.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 std::string TextBlock(const ImageReport& report) {
-  std::string block = "path: " + PrintablePath(report.path) + "\n";
+  std::string block = "path: " + PrintableText(report.path) + "\n";
   for (const Field& field : ImageFields(report)) {
     if (field.value.is_null() || !field.in_text) continue;
     block += field.key;
@@ -215,7 +169,7 @@ std::string JsonLine(const ImageReport& report) {
 }
 
 std::string ErrorLine(const ImageReport& report) {
-  return "marvoc: " + PrintablePath(report.path) + ": " + report.error + "\n";
+  return "marvoc: " + PrintableText(report.path) + ": " + report.error + "\n";
 }
 
 }  // namespace marvoc::info

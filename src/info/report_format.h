@@ -23,10 +23,4 @@ std::string JsonLine(const ImageReport& report);
 // The one line on standard error for a path that is not an image.
 std::string ErrorLine(const ImageReport& report);
 
-// `bytes` with control bytes (and DEL) as \xNN, so a name stays on one line and sends the
-// terminal nothing it acts on.
-std::string PrintablePath(std::string_view bytes);
-
-bool IsValidUtf8(std::string_view bytes);
-
 }  // namespace marvoc::info

@@ -16,4 +16,10 @@ std::string PrintableText(std::string_view text, bool escape_high_bytes = false)
 // a name in another set).
 std::string PrintableHostPath(std::string_view path);
 
+// True when `bytes` is well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// True when `bytes` is well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
 }  // namespace marvoc
