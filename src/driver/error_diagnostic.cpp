@@ -1,8 +1,9 @@
 #include "driver/error_diagnostic.h"
 
-#include "runtime/printable_text.h"
 #include "file_system/dos_characters.h"
+#include "file_system/drive_variable.h"
 #include "files/resolve_file_name.h"
+#include "runtime/printable_text.h"
 #include "runtime/run_time_error.h"
 
 namespace marvoc {
@@ -82,10 +83,10 @@ std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
     if (letter < 'A' || letter > 'Z') return shown_name + " is on no drive (they are A: to Z:)";
     std::string text = shown_name + " is on drive " + letter + ":, ";
     if (host_path.empty()) {
-      return text + "which is not mapped (MARVOC_DRIVE_" + letter + "=FOLDER maps it)";
+      return text + "which is not mapped (" + DriveVariableName(letter) + "=FOLDER maps it)";
     }
-    return text + "whose folder " + PrintableHostPath(host_path) + " (MARVOC_DRIVE_" + letter +
-           ") is no directory";
+    return text + "whose folder " + PrintableHostPath(host_path) + " (" +
+           DriveVariableName(letter) + ") is no directory";
   }
   std::string text = shown_name + " is " + PrintableHostPath(host_path);
   switch (outcome) {

@@ -12,6 +12,7 @@
 
 #include "file_system/dos_characters.h"
 #include "file_system/dos_path.h"
+#include "file_system/drive_variable.h"
 #include "file_system/search_rules.h"
 #include "file_system/wildcard_match.h"
 #include "linux_fs/drive_walk.h"
@@ -97,7 +98,7 @@ HostFileSystem::HostFileSystem(const EnvironmentLookup& environment, std::string
   if (start_directory.empty()) start_directory.push_back('.');
   for (int i = 0; i < kDriveCount; ++i) {
     char letter = static_cast<char>('A' + i);
-    std::optional<std::string> value = environment(std::string("MARVOC_DRIVE_") + letter);
+    std::optional<std::string> value = environment(DriveVariableName(letter));
     Drive& drive = drives_[i];
     if (value && !value->empty()) {
       drive.exists = true;
@@ -377,8 +378,8 @@ FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
   // A short count from pread is not yet the end of the file: only a count of 0 is.
   while (got < buffer.size()) {
-    const ssize_t count = pread(handle, buffer.data() + got, buffer.size() - got,
-                                static_cast<off_t>(offset + got));
+    const ssize_t count =
+        pread(handle, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
     if (count < 0) {
       if (errno == EINTR) continue;
       return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
