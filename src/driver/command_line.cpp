@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "runtime/printable_text.h"
 #include "runtime/program_end.h"
@@ -46,7 +45,9 @@ std::string UsageText() {
          "  no MARVOC_DRIVE_C                  drive C is the directory marvoc starts in\n"
          "Drive C is the current drive at start. The opcode table is read from\n"
          "C:OPCODES.RES, so OPCODES.RES must be in drive C's current directory; a copy\n"
-         "is installed in " + data_dir + " with a demo cartridge image.\n"
+         "is installed in " +
+         data_dir +
+         " with a demo cartridge image.\n"
          "\n"
          "Exit status:\n"
          "  0        a complete run, --help, --version\n"
@@ -59,7 +60,9 @@ std::string UsageText() {
          "\n"
          "In a pipe, standard input holds the typed answers, each ended by CR or LF, and\n"
          "standard output gets the text with CR LF line ends:\n"
-         "  printf '\\nDEMO.NES\\ny\\n' | MARVOC_DRIVE_C=" + data_dir + " marvoc \\\n"
+         "  printf '\\nDEMO.NES\\ny\\n' | MARVOC_DRIVE_C=" +
+         data_dir +
+         " marvoc \\\n"
          "    | tr -d '\\r' > dump.txt\n"
          "\n"
          "More in the manual: man marvoc\n";
@@ -108,11 +111,12 @@ CommandLineAnswer AnswerCommandLine(std::span<const char* const> arguments) {
 int WriteCommandLineAnswer(const CommandLineAnswer& answer) {
   int status = answer.exit_status;
   if (!answer.out.empty()) {
-    const bool written = std::fwrite(answer.out.data(), 1, answer.out.size(), stdout) ==
-                             answer.out.size() &&
-                         std::fflush(stdout) == 0;
+    const bool written =
+        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout) == answer.out.size() &&
+        std::fflush(stdout) == 0;
     if (!written) {
-      std::fprintf(stderr, "marvoc: cannot write to standard output: %s\n", std::strerror(errno));
+      const std::string line = OutputFailureLine(errno);
+      std::fwrite(line.data(), 1, line.size(), stderr);
       status = kExitWriteError;
     }
   }

@@ -1,7 +1,6 @@
 #include "driver/program_runner.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "driver/error_diagnostic.h"
@@ -68,9 +67,7 @@ void ProgramRunner::Diagnose(int error_number, const ErrorSubject& subject) {
 }
 
 void ProgramRunner::NoteOutputFailure(int system_error) {
-  diagnostics_ += "marvoc: cannot write to standard output: ";
-  diagnostics_ += std::strerror(system_error);
-  diagnostics_ += "\n";
+  diagnostics_ += OutputFailureLine(system_error);
 }
 
 int ProgramRunner::Run(const std::function<void()>& body) {

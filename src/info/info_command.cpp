@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -144,9 +143,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   progress.Erase();
   if (output.failed()) {
     if (output.error() != EPIPE) {
-      const std::string line = std::string("marvoc: cannot write to standard output: ") +
-                               std::strerror(output.error()) + "\n";
-      WriteAll(STDERR_FILENO, line);
+      WriteAll(STDERR_FILENO, OutputFailureLine(output.error()));
     }
     return kExitWriteError;
   }

@@ -3,6 +3,8 @@
 // throw ProgramEnd, which the program runner (program_runner.h) catches in the same place as
 // RunTimeError and turns into the exit sequence.
 
+#include <string>
+
 #include "runtime/error_subject.h"
 
 namespace marvoc {
@@ -26,6 +28,10 @@ inline constexpr int kExitRefused = 1;
 // Standard output could not be written (a full disk, an I/O error, a closed descriptor). No
 // run-time error has this number.
 inline constexpr int kExitWriteError = 74;
+
+// The line on standard error for a write to standard output refused with `system_error`,
+// newline included.
+std::string OutputFailureLine(int system_error);
 
 // The normal end. exit_status is 0 after a complete run and 1 after the cartridge refusals.
 [[noreturn]] void EndProgram(int exit_status = 0);
