@@ -1,18 +1,12 @@
 #include "info/header_facts.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "cartridge/ines_layout.h"
+#include "info/saturating_size.h"
 
 namespace marvoc::info {
 namespace {
-
-constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return a > kSaturated - b ? kSaturated : a + b;
-}
 
 // A NES 2.0 ROM size: the low byte from byte 4 or 5, the high half-byte from byte 9. A high
 // half of 0xF means the low byte is EEEEEEMM: 2^E x (2 x MM + 1) bytes.
@@ -23,7 +17,7 @@ std::uint64_t Nes2RomSize(std::uint8_t low, std::uint8_t high_nibble, std::uint6
   const int exponent = low >> 2;
   const std::uint64_t multiplier = 2u * (low & 0x03u) + 1;
   // A size past 64 bits fits no file: it saturates.
-  if (multiplier > (kSaturated >> exponent)) return kSaturated;
+  if (multiplier > (kSaturatedSize >> exponent)) return kSaturatedSize;
   return multiplier << exponent;
 }
 

@@ -4,16 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <limits>
+
+#include "info/saturating_size.h"
 
 namespace marvoc::info {
 namespace {
 
-constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return a > kNoEnd - b ? kNoEnd : a + b;
-}
+// The end of the last region, and of a section the header declares past any file.
+constexpr std::uint64_t kNoEnd = kSaturatedSize;
 
 // The bytes through libdeflate's CRC-32 (carry-less multiplication: three times zlib's speed
 // here); zlib only joins the CRCs of adjacent regions, which it does in logarithmic time.
