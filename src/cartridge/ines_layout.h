@@ -14,8 +14,8 @@ namespace marvoc::ines {
 
 inline constexpr std::uint8_t kMagic[4] = {'N', 'E', 'S', 0x1A};
 inline constexpr std::size_t kTrainerSize = 512;
-inline constexpr std::uint64_t kProgramBankSize = 16384;
-inline constexpr std::uint64_t kVideoBankSize = 8192;
+inline constexpr std::uint64_t kProgramBankSize = kKilobytesPerProgramBank * 1024;  // 16,384
+inline constexpr std::uint64_t kVideoBankSize = kKilobytesPerVideoBank * 1024;      // 8,192
 
 // Header byte 6.
 inline constexpr std::uint8_t kVerticalMirroringBit = 0x01;
