@@ -88,12 +88,12 @@ CommandLineAnswer AnswerCommandLine(std::span<const char* const> arguments) {
       // The dialogue takes its input from the keyboard alone: there is no operand to give it.
       answer.err = "marvoc: unexpected operand '" + PrintableText(text) +
                    "': the dialogue takes no arguments (see marvoc --help)\n";
-      answer.exit_status = kBadArgumentStatus;
+      answer.exit_status = kExitBadArgument;
       return answer;
     }
     if (!AsksForHelp(text) && !AsksForVersion(text)) {
       answer.err = "marvoc: unknown argument '" + PrintableText(text) + "' (see marvoc --help)\n";
-      answer.exit_status = kBadArgumentStatus;
+      answer.exit_status = kExitBadArgument;
       return answer;
     }
     if (first_option.empty()) first_option = text;

@@ -13,8 +13,6 @@
 
 namespace marvoc {
 
-inline constexpr int kBadArgumentStatus = 2;
-
 struct CommandLineAnswer {
   bool run_dialogue = false;  // no arguments: the caller runs the dialogue
   std::string out;            // for standard output

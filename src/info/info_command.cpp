@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kStatusAllImages = 0;
 constexpr int kStatusNotAllImages = 1;
-constexpr int kStatusUsage = 2;
 constexpr std::size_t kFlushAt = 64 * 1024;
 
 struct InfoRequest {
@@ -110,7 +109,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   if (!request.usage_error.empty()) {
     const std::string line = "marvoc: " + request.usage_error + " (see marvoc --help)\n";
     WriteAll(STDERR_FILENO, line);
-    return kStatusUsage;
+    return kExitBadArgument;
   }
 
   ProgressLine progress(STDERR_FILENO);

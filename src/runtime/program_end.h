@@ -25,6 +25,8 @@ struct ProgramEnd {
 
 inline constexpr int kExitBreak = 130;
 inline constexpr int kExitRefused = 1;
+// A command line the program does not take (an unknown argument, --info without a path).
+inline constexpr int kExitBadArgument = 2;
 // Standard output could not be written (a full disk, an I/O error, a closed descriptor). No
 // run-time error has this number.
 inline constexpr int kExitWriteError = 74;
