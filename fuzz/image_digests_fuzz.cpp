@@ -7,8 +7,6 @@
 // in one go (zlib's CRC-32 as the reference), sections cut short where the file ends, and the
 // program and video ROM digests are there exactly when their size is not zero.
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -16,29 +14,15 @@
 
 #include "fuzz_support.h"
 #include "info/image_hasher.h"
+#include "info/reference_digest.h"
 
 namespace marvoc::fuzz {
 namespace {
 
 using info::Digest;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-Digest Whole(std::string_view bytes) {
-  Digest digest;
-  digest.crc32 = static_cast<std::uint32_t>(crc32_z(0, Bytes(bytes).data(), bytes.size()));
-  info::Sha1Context sha1;
-  sha1.Update(Bytes(bytes));
-  digest.sha1 = sha1.Finish();
-  return digest;
-}
-
-std::string_view Section(std::string_view file, std::uint64_t from, std::uint64_t length) {
-  if (from >= file.size()) return {};
-  return file.substr(from, std::min<std::uint64_t>(length, file.size() - from));
-}
+using info::testing::Bytes;
+using info::testing::Range;
+using info::testing::Whole;
 
 void Expect(const Digest& actual, std::string_view bytes, const char* what) {
   const Digest expected = Whole(bytes);
@@ -82,16 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view whole = file;
   fuzz::Expect(digests.file, whole, "file");
-  fuzz::Expect(digests.rom, fuzz::Section(whole, bounds.rom_start, whole.size()), "rom");
+  fuzz::Expect(digests.rom, fuzz::Range(whole, bounds.rom_start, whole.size()), "rom");
   FUZZ_CHECK(digests.prg.has_value() == (bounds.prg_size > 0), "program ROM digest presence");
   FUZZ_CHECK(digests.chr.has_value() == (bounds.chr_size > 0), "video ROM digest presence");
   if (digests.prg) {
-    fuzz::Expect(*digests.prg, fuzz::Section(whole, bounds.rom_start, bounds.prg_size), "prg");
+    fuzz::Expect(*digests.prg, fuzz::Range(whole, bounds.rom_start, bounds.prg_size), "prg");
   }
   if (digests.chr) {
     const std::uint64_t chr_start =
         bounds.prg_size > whole.size() ? whole.size() : bounds.rom_start + bounds.prg_size;
-    fuzz::Expect(*digests.chr, fuzz::Section(whole, chr_start, bounds.chr_size), "chr");
+    fuzz::Expect(*digests.chr, fuzz::Range(whole, chr_start, bounds.chr_size), "chr");
   }
   return 0;
 }

@@ -1,34 +1,18 @@
 #include "info/image_hasher.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <algorithm>
 #include <string>
 
 #include "info/image_bytes.h"
+#include "info/reference_digest.h"
 
 namespace marvoc::info {
 namespace {
 
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// The digest of one range, taken in one go: what the split feed must agree with.
-Digest Whole(std::string_view bytes) {
-  Digest digest;
-  digest.crc32 = static_cast<std::uint32_t>(crc32_z(0, Bytes(bytes).data(), bytes.size()));
-  Sha1Context sha1;
-  sha1.Update(Bytes(bytes));
-  digest.sha1 = sha1.Finish();
-  return digest;
-}
-
-std::string_view Range(std::string_view bytes, std::uint64_t from, std::uint64_t length) {
-  if (from >= bytes.size()) return {};
-  return bytes.substr(from, std::min<std::uint64_t>(length, bytes.size() - from));
-}
+using testing::Bytes;
+using testing::Range;
+using testing::Whole;
 
 void ExpectDigest(const Digest& actual, const Digest& expected) {
   EXPECT_EQ(actual.crc32, expected.crc32);
