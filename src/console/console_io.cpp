@@ -95,22 +95,26 @@ std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
 
 std::size_t ConsoleIo::PrintBottomLinesOf(std::span<const std::uint8_t> values,
                                           const PreparedLine* lines) {
-  std::size_t printed = 0;
-  while (printed < values.size()) {
-    const PreparedLine& line = lines[values[printed]];
-    if (!line.fast_on_screen_ ||
-        !screen_->WriteBottomLine(line.glyphs_, line.length_, line.lines_)) {
-      break;
-    }
-    ++printed;
-    pending_ticks_ += static_cast<int>(line.lines_);
-    if (pending_ticks_ >= kTicksPerBatch) {
-      // The display may draw now (a visible act): the run ends with this line.
-      HandOverTicks();
-      break;
-    }
+  if (!screen_->AtBlankBottom()) return 0;
+  // The run: every line that is a copy, up to the one that completes the display's batch of
+  // ticks (the display may draw then, a visible act: the run ends with that line).
+  const unsigned owed = static_cast<unsigned>(kTicksPerBatch - pending_ticks_);
+  std::size_t count = 0;
+  unsigned total = 0;
+  while (count < values.size()) {
+    const PreparedLine& line = lines[values[count]];
+    if (!line.fast_on_screen_) break;
+    ++count;
+    total += line.lines_;
+    if (total >= owed) break;
   }
-  return printed;
+  screen_->WriteBottomLines(count, total, [&](std::size_t i) {
+    const PreparedLine& line = lines[values[i]];
+    return ScreenModel::BottomLine{line.glyphs_, line.length_, line.lines_};
+  });
+  pending_ticks_ += static_cast<int>(total);
+  if (pending_ticks_ >= kTicksPerBatch) HandOverTicks();
+  return count;
 }
 
 void ConsoleIo::PrintLineElsewhere(const PreparedLine& line) {
