@@ -1,5 +1,6 @@
 #include "console/console_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -82,12 +83,24 @@ std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
   // The room's cursor in a local: the copies cannot then make the compiler fetch it anew.
   char* room = output_->room_begin();
   char* const room_end = output_->room_end();
+  constexpr std::size_t kCopy = sizeof PreparedLine::padded_;
   std::size_t printed = 0;
-  for (; printed < values.size(); ++printed) {
-    const PreparedLine& line = lines[values[printed]];
-    if (!line.fast_ || room_end - room < static_cast<std::ptrdiff_t>(sizeof line.padded_)) break;
-    std::memcpy(room, line.padded_, sizeof line.padded_);
-    room += line.padded_size_;
+  // Pieces of as many lines as the room takes copies of 16 bytes for, so that the copies need no
+  // test of the room: each line moves the cursor by 16 bytes at most.
+  bool copying = true;
+  while (copying) {
+    const std::size_t fit = static_cast<std::size_t>(room_end - room) / kCopy;
+    const std::size_t end = printed + std::min(fit, values.size() - printed);
+    if (end == printed) break;
+    for (; printed < end; ++printed) {
+      const PreparedLine& line = lines[values[printed]];
+      if (!line.fast_) {
+        copying = false;
+        break;
+      }
+      std::memcpy(room, line.padded_, kCopy);
+      room += line.padded_size_;
+    }
   }
   if (printed != 0) output_->CommitRoom(room);
   return printed;
