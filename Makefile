@@ -1,7 +1,8 @@
 # marvoc: `make run` builds and starts the program on the shipped examples,
 # `make test` builds and runs every test (plain, sanitizer and clang builds), `make bench` prints
 # figures, `make fuzz` fuzzes every fuzz target for FUZZ_SECONDS each, `make install` (PREFIX,
-# DESTDIR) installs a Release build, `make deb` builds the Debian package.
+# DESTDIR) installs a Release build and `make uninstall` removes it, `make deb` builds the
+# Debian package.
 BUILD         ?= build
 ASAN_BUILD    ?= build-asan
 CLANG_BUILD   ?= build-clang
@@ -13,8 +14,14 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 DESTDIR       ?=
 
+# The builds and test runs say one line a step and show a step's whole output only when it fails
+# (VERBOSE=1 shows everything); ctest's closing lines stay for every build.
+MAKEFLAGS += --no-print-directory
+QUIETLY   := bash scripts/quietly.sh
+RUN_TESTS := bash scripts/run-tests.sh
+
 .PHONY: all setup setup-build setup-package build build-asan build-clang run test test-plain \
-        test-asan test-clang bench fuzz install deb clean
+        test-asan test-clang bench fuzz install uninstall deb clean
 
 all: build
 
@@ -28,18 +35,21 @@ setup-package:
 	@bash scripts/setup-machine.sh package
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(QUIETLY) "$(BUILD)/: configure (RelWithDebInfo)" $(BUILD)/configure.log \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(QUIETLY) "$(BUILD)/: compile" $(BUILD)/compile.log cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMARVOC_SANITIZE=ON >/dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@$(QUIETLY) "$(ASAN_BUILD)/: configure (Debug, address and undefined-behaviour sanitizers)" \
+	  $(ASAN_BUILD)/configure.log cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMARVOC_SANITIZE=ON
+	@$(QUIETLY) "$(ASAN_BUILD)/: compile" $(ASAN_BUILD)/compile.log cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The same program and tests built with clang (one that has std::source_location).
 build-clang: setup
-	cxx=$$(bash scripts/setup-clang.sh) && \
-	  cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	@cxx=$$(bash scripts/setup-clang.sh) && \
+	  $(QUIETLY) "$(CLANG_BUILD)/: configure (RelWithDebInfo, $$cxx)" $(CLANG_BUILD)/configure.log \
+	    cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(QUIETLY) "$(CLANG_BUILD)/: compile" $(CLANG_BUILD)/compile.log cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 # Builds the program alone and shows only what was compiled, nothing once it is up to date. The
 # program's exit status is not make's business here (scripts run $(BUILD)/marvoc for it), so a
@@ -54,16 +64,17 @@ run: setup-build
 	@MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc || true
 
 test: test-plain test-asan test-clang
+	@echo "make test: the plain, sanitizer and clang builds pass"
 
 test-plain: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(RUN_TESTS) $(BUILD) -j $(JOBS)
 
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(RUN_TESTS) $(ASAN_BUILD) -j $(JOBS)
 
 test-clang: build-clang
-	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+	@$(RUN_TESTS) $(CLANG_BUILD) -j $(JOBS)
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -81,6 +92,11 @@ install: setup-build
 	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD)
+
+# Removes what the last `make install` put down (the Release build's install manifest lists
+# it); give it the same DESTDIR as that install.
+uninstall:
+	cmake -DBUILD_DIR="$(RELEASE_BUILD)" -DSTAGE="$(DESTDIR)" -P cmake/uninstall.cmake
 
 deb: setup-package
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \

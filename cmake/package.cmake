@@ -1,14 +1,12 @@
 # The Debian package: `make deb` (cpack -G DEB in a Release build) gives
 # marvoc_VERSION_ARCH.deb, its library dependencies worked out from the binary by
 # dpkg-shlibdeps.
-set(MARVOC_MAINTAINER "marvoc maintainers <maintainers@users.noreply.c-seed-1396d29a.example>")
 
-# What a Debian package must carry beside README: the copyright and the changelog.
+# What a Debian package must carry beside README and the copyright: the changelog.
 configure_file(${CMAKE_SOURCE_DIR}/doc/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 marvoc_gzip(${CMAKE_BINARY_DIR}/changelog ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_target(marvoc_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marvoc)

@@ -10,5 +10,5 @@ foreach(script ${MARVOC_PACKAGE_SCRIPTS})
   add_test(NAME package.${script_name}
            COMMAND bash ${script} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package.${script_name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(package.${script_name} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 endforeach()

@@ -67,13 +67,17 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 echo "installing clang (a version with std::source_location and libFuzzer)" >&2
-apt-get update -q >&2
+# apt's own lines only when no clang could be had: the build's output stays one line a step.
+log=$(mktemp)
+trap 'rm -rf "$probe" "$log"' EXIT
+apt-get update -q >"$log" 2>&1 || true
 for packages in "clang-16 libclang-rt-16-dev" "clang libclang-rt-dev"; do
   # shellcheck disable=SC2086
-  if apt-get install -y -q --no-install-recommends $packages >&2 && find_clang; then
+  if apt-get install -y -q --no-install-recommends $packages >>"$log" 2>&1 && find_clang; then
     ensure_symbolizer
     exit 0
   fi
 done
+cat "$log" >&2
 echo "no clang++ with std::source_location and libFuzzer could be installed" >&2
 exit 1

@@ -32,6 +32,9 @@ if [ "$what" = all ]; then
   command -v groff >/dev/null 2>&1 || need+=(groff-base)
   command -v mandoc >/dev/null 2>&1 || need+=(mandoc)
   command -v lintian >/dev/null 2>&1 || need+=(lintian)
+  # The pages the man page's SEE ALSO names are looked up with man.
+  command -v man >/dev/null 2>&1 || need+=(man-db)
+  [ -f /usr/share/man/man7/locale.7.gz ] || dpkg -s manpages >/dev/null 2>&1 || need+=(manpages)
 fi
 
 if [ ${#need[@]} -eq 0 ]; then
@@ -42,6 +45,12 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 echo "installing: ${need[*]}"
+# apt's own lines only when it fails: the build's output stays one line a step.
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${need[@]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${need[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "installing ${need[*]} failed" >&2
+  exit 1
+fi

@@ -18,7 +18,6 @@ INSTALLED_FILES=(
   share/doc/marvoc/copyright
   share/man/man1/marvoc.1.gz
   share/marvoc/DEMO.NES
-  share/marvoc/MORE.NES/README.md
   share/marvoc/MORE.NES/TINY.NES
   share/marvoc/OPCODES.RES
 )

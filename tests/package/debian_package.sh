@@ -2,8 +2,8 @@
 # The Debian package as `make deb` builds it: named marvoc_VERSION_ARCH.deb, its files where
 # the install rules put them, its dependencies worked out from the binary, and the unpacked
 # program runs: --version names the package's version, and a piped run on the unpacked demo
-# drive prints exactly what the built program prints on examples/. lintian, when installed,
-# finds no error or warning.
+# drive prints exactly what the built program prints on examples/. The program is hardened,
+# the copyright file is LICENSE's terms, and lintian, when installed, has nothing to say.
 source "$(dirname "$0")/../lib/package.sh" "$@"
 
 make -s -C "$SOURCE" deb DEB_BUILD="$WORK/build" JOBS=4 >"$WORK/make.log" 2>&1 ||
@@ -51,12 +51,53 @@ cmp -s "$WORK/packaged.out" "$WORK/built.out" || fail "the packaged demo run dif
 grep -q $'^Starting CPU Emulation\.\.\.\.\.\.\.SEI\r$' "$WORK/packaged.out" || fail "no dump in the demo run"
 echo "ok: the unpacked program runs the unpacked demo ($(wc -l <"$WORK/packaged.out") lines)"
 
+# The program is hardened as Debian builds its packages, and carries no unneeded section.
+program="$root/usr/bin/marvoc"
+readelf -hW "$program" | grep -q 'Type: *DYN' || fail "not a position-independent executable"
+dynamic=$(readelf -dW "$program")
+grep -q 'FLAGS_1).*PIE' <<<"$dynamic" || fail "not a position-independent executable (no PIE flag)"
+grep -q 'BIND_NOW\|FLAGS_1).*NOW' <<<"$dynamic" || fail "not bound at start (no BIND_NOW)"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (no GNU_RELRO)"
+symbols=$(readelf --dyn-syms -W "$program")
+grep -q ' __stack_chk_fail' <<<"$symbols" || fail "no stack protector (__stack_chk_fail unused)"
+grep -q ' __[a-z_]*_chk\b' <<<"$symbols" || fail "no fortified functions (no __*_chk)"
+! readelf -SW "$program" | grep -q ' \.comment ' || fail "the program still has a .comment section"
+if command -v hardening-check >/dev/null 2>&1; then
+  # Control-flow protection is not among Debian 12's default flags, and it would need start-up
+  # files built for it, which Debian 12's C library has not.
+  hardening-check --nocfprotection "$program" >"$WORK/hardening.log" 2>&1 ||
+    { cat "$WORK/hardening.log" >&2; fail "hardening-check"; }
+  echo "ok: PIE, stack protector, fortified functions, RELRO, BIND_NOW (and hardening-check agrees)"
+else
+  echo "ok: PIE, stack protector, fortified functions, RELRO, BIND_NOW"
+  echo "skipped: hardening-check (devscripts is not installed)"
+fi
+
+# The copyright file is the machine-readable form of LICENSE: the same terms, word for word.
+copyright="$root/usr/share/doc/marvoc/copyright"
+head -1 "$copyright" | grep -q -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q -x 'Copyright: 2026 the marvoc authors' "$copyright" || fail "the copyright file names another holder"
+# The terms are the continuation lines of the stand-alone License paragraph, the file's last.
+awk '/^License: Expat$/ { paragraphs++; next } paragraphs == 2' "$copyright" |
+  sed -e 's/^ \.$//' -e 's/^ //' >"$WORK/terms"
+sed -n '/^Permission is hereby granted/,$p' "$SOURCE/LICENSE" | diff - "$WORK/terms" >&2 ||
+  fail "the copyright file's terms differ from LICENSE"
+echo "ok: copyright (DEP-5, Expat, the terms of LICENSE)"
+
+# lintian with every tag it has, informational and pedantic ones included: nothing to say.
 if command -v lintian >/dev/null 2>&1; then
-  if ! lintian --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1; then
-    cat "$WORK/lintian.log" >&2
-    fail "lintian"
+  set +e
+  lintian -I --pedantic "$deb" >"$WORK/lintian.out" 2>"$WORK/lintian.err"
+  status=$?
+  set -e
+  # As root lintian says so on standard error: that line is about the run, not the package.
+  grep -v -x 'running with root privileges is not recommended!' "$WORK/lintian.err" >>"$WORK/lintian.out" || true
+  if [ "$status" -ne 0 ] || [ -s "$WORK/lintian.out" ]; then
+    cat "$WORK/lintian.out" >&2
+    fail "lintian -I --pedantic (status $status)"
   fi
-  echo "ok: $(lintian --version) finds no error or warning"
+  echo "ok: $(lintian --version) -I --pedantic says nothing"
 else
   echo "skipped: lintian is not installed"
 fi

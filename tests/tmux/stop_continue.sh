@@ -20,6 +20,41 @@ wait_state() {
   done
 }
 
+# wait_state_in PID STATES: waits until the process is in one of the states (letters).
+wait_state_in() {
+  local deadline=$((SECONDS + 10)) state
+  while state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) &&
+    [ -n "$state" ] && [[ "$2" != *"$state"* ]]; do
+    [ $SECONDS -le $deadline ] || fail "process $1 is in state '$state', expected one of $2"
+    sleep 0.05
+  done
+}
+
+# wait_signal_taken PID SIGNAL_NUMBER: waits until the signal is no longer pending and the
+# process sleeps again, so whatever its handler set going has been done.
+wait_signal_taken() {
+  local deadline=$((SECONDS + 10)) bit=$((1 << ($2 - 1))) pending
+  while :; do
+    pending=$(awk '/^(SigPnd|ShdPnd):/ { printf "%s ", $2 }' "/proc/$1/status")
+    local busy=0 mask
+    for mask in $pending; do (( (16#$mask & bit) != 0 )) && busy=1; done
+    [ $busy -eq 0 ] && break
+    [ $SECONDS -le $deadline ] || fail "signal $2 still pending for process $1"
+    sleep 0.05
+  done
+  wait_state "$1" S
+}
+
+# wait_gone REGEX WHAT: waits, with no key pressed, until no line of the pane matches REGEX (the
+# redraw after fg replaces the shell's lines; the rows above them may already be right).
+wait_gone() {
+  local deadline=$((SECONDS + 5))
+  while tmux_screen | grep -q -- "$1"; do
+    [ $SECONDS -le $deadline ] || fail "$2"
+    sleep 0.05
+  done
+}
+
 # wait_cursor_flag FLAG WHAT: waits until the cursor is shown (1) or hidden (0).
 wait_cursor_flag() {
   local deadline=$((SECONDS + 5))
@@ -93,7 +128,7 @@ tmux_type "fg"
 tmux_keys Enter
 expect_row 1 "Marvoc interactive file selector :)"
 expect_row 4 "? ab"
-tmux_screen | grep -q 'Stopped' && fail "fg: the shell's lines stayed on the screen"
+wait_gone 'Stopped' "fg: the shell's lines stayed on the screen"
 tmux_type "cd"
 tmux_wait_for '^\? abcd$' || fail "fg: typing after fg not shown once"
 tmux_keys C-c
@@ -129,17 +164,21 @@ wait_state "$pid" S
 # A size change sent to the background job asks for a redraw, which must wait for the
 # foreground too.
 kill -s WINCH "$pid"
+wait_signal_taken "$pid" 28
 tmux_type "echo typed-in-the-shell"
 tmux_keys Enter
-wait_state "$pid" T
 tmux_wait_for '^typed-in-the-shell$' || fail "bg: the shell's output is not shown"
+# Whether the program then stops as a background reader (SIGTTIN) or goes on waiting depends on
+# who is first to the typed bytes, the shell or its poll: either is right, as long as it is not
+# running and drawing.
+wait_state_in "$pid" ST
 tmux_screen | grep -q '^\$ bg$' || fail "bg: the shell's lines were drawn over"
 tmux_wait_for '^\$$' || fail "bg: no shell prompt"
 tmux_type "fg"
 tmux_keys Enter
 expect_row 1 "Marvoc interactive file selector :)"
 expect_row 4 "? ab"
-tmux_screen | grep -q 'typed-in-the-shell' && fail "bg, fg: the shell's lines stayed on the screen"
+wait_gone 'typed-in-the-shell' "bg, fg: the shell's lines stayed on the screen"
 wait_state "$pid" S
 tmux_type "cd"
 tmux_wait_for '^\? abcd$' || fail "bg, fg: typing after fg not shown once"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs one build's tests with ctest and shows only what needs reading: a line for each test
+# that failed or was skipped, the whole output of each failed test, ctest's closing lines
+# ("100% tests passed, 0 tests failed out of N", the lists of failed and skipped tests), and why
+# each skip happened: a GoogleTest GTEST_SKIP message, or a test's own "skipped: WHY" line (a
+# script that skips a part of its checks, or exits 77 to skip them all). ctest's exit status is
+# this script's. With VERBOSE set, ctest's whole output. The whole output is kept in
+# BUILD/Testing/ctest.log either way.
+#   run-tests.sh BUILD [CTEST_ARGUMENT...]
+set -uo pipefail
+build=${1:?usage: run-tests.sh BUILD [CTEST_ARGUMENT...]}
+shift
+log="$build/Testing/ctest.log"
+mkdir -p "$build/Testing"
+echo "$build/: test"
+
+if [ -n "${VERBOSE:-}" ]; then
+  ctest --test-dir "$build" --output-on-failure "$@" 2>&1 | tee "$log"
+  exit "${PIPESTATUS[0]}"
+fi
+
+# ctest's progress lines for started and passed tests go; a blank line is kept only between two
+# kept lines, so the failed tests' output keeps its shape.
+ctest --test-dir "$build" --output-on-failure "$@" 2>&1 | tee "$log" | awk '
+  /^Test project /                                         { next }
+  /^Internal ctest changing into directory: /              { next }
+  /^ +Start +[0-9]+: /                                     { next }
+  /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$/ { next }
+  /^$/ { blank = printed; next }
+  { if (blank) print ""; blank = 0; printed = 1; print; fflush() }'
+status=${PIPESTATUS[0]}
+
+# Why tests skipped, from each test's output in ctest's own log.
+last="$build/Testing/Temporary/LastTest.log"
+if [ -f "$last" ]; then
+  awk '
+    /^[0-9]+\/[0-9]+ Test: /   { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); next }
+    /^Output:$/                { output = 1; getline; next }
+    /^<end of output>$/        { output = 0; gtest = 0; next }
+    !output                    { next }
+    /^skipped: /               { print name ": " $0; next }
+    /: Skipped$/               { gtest = 1; next }
+    gtest && /^\[  SKIPPED \]/ { gtest = 0; next }
+    gtest                      { print name ": skipped: " $0; gtest = 0 }' "$last"
+fi
+exit "$status"
