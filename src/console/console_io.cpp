@@ -1,5 +1,6 @@
 #include "console/console_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -82,12 +83,24 @@ std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
   // The room's cursor in a local: the copies cannot then make the compiler fetch it anew.
   char* room = output_->room_begin();
   char* const room_end = output_->room_end();
+  constexpr std::size_t kCopy = sizeof PreparedLine::padded_;
   std::size_t printed = 0;
-  for (; printed < values.size(); ++printed) {
-    const PreparedLine& line = lines[values[printed]];
-    if (!line.fast_ || room_end - room < static_cast<std::ptrdiff_t>(sizeof line.padded_)) break;
-    std::memcpy(room, line.padded_, sizeof line.padded_);
-    room += line.padded_size_;
+  // Pieces of as many lines as the room takes copies of 16 bytes for, so that the copies need no
+  // test of the room: each line moves the cursor by 16 bytes at most.
+  bool copying = true;
+  while (copying) {
+    const std::size_t fit = static_cast<std::size_t>(room_end - room) / kCopy;
+    const std::size_t end = printed + std::min(fit, values.size() - printed);
+    if (end == printed) break;
+    for (; printed < end; ++printed) {
+      const PreparedLine& line = lines[values[printed]];
+      if (!line.fast_) {
+        copying = false;
+        break;
+      }
+      std::memcpy(room, line.padded_, kCopy);
+      room += line.padded_size_;
+    }
   }
   if (printed != 0) output_->CommitRoom(room);
   return printed;
@@ -95,22 +108,26 @@ std::size_t ConsoleIo::PrintLinesOf(std::span<const std::uint8_t> values,
 
 std::size_t ConsoleIo::PrintBottomLinesOf(std::span<const std::uint8_t> values,
                                           const PreparedLine* lines) {
-  std::size_t printed = 0;
-  while (printed < values.size()) {
-    const PreparedLine& line = lines[values[printed]];
-    if (!line.fast_on_screen_ ||
-        !screen_->WriteBottomLine(line.glyphs_, line.length_, line.lines_)) {
-      break;
-    }
-    ++printed;
-    pending_ticks_ += static_cast<int>(line.lines_);
-    if (pending_ticks_ >= kTicksPerBatch) {
-      // The display may draw now (a visible act): the run ends with this line.
-      HandOverTicks();
-      break;
-    }
+  if (!screen_->AtBlankBottom()) return 0;
+  // The run: every line that is a copy, up to the one that completes the display's batch of
+  // ticks (the display may draw then, a visible act: the run ends with that line).
+  const unsigned owed = static_cast<unsigned>(kTicksPerBatch - pending_ticks_);
+  std::size_t count = 0;
+  unsigned total = 0;
+  while (count < values.size()) {
+    const PreparedLine& line = lines[values[count]];
+    if (!line.fast_on_screen_) break;
+    ++count;
+    total += line.lines_;
+    if (total >= owed) break;
   }
-  return printed;
+  screen_->WriteBottomLines(count, total, [&](std::size_t i) {
+    const PreparedLine& line = lines[values[i]];
+    return ScreenModel::BottomLine{line.glyphs_, line.length_, line.lines_};
+  });
+  pending_ticks_ += static_cast<int>(total);
+  if (pending_ticks_ >= kTicksPerBatch) HandOverTicks();
+  return count;
 }
 
 void ConsoleIo::PrintLineElsewhere(const PreparedLine& line) {

@@ -145,8 +145,10 @@ class ConsoleIo {
   ByteSink* output_;
   bool input_is_console_;
   // Display ticks owed for lines printed on the screen and not yet handed over: a dump prints a
-  // line in a few nanoseconds, so one call per line would be a large part of its cost.
-  static constexpr int kTicksPerBatch = 64;
+  // line in a few nanoseconds, so one call per line would be a large part of its cost. A run of
+  // lines into the bottom row between two handovers copies only the last 23 that can show, so a
+  // long batch also spares the copies of all the others.
+  static constexpr int kTicksPerBatch = 1024;
   int pending_ticks_ = 0;
   std::uint64_t output_column_ = 1;  // redirected mode only; nothing wraps, so it may grow
 };

@@ -71,6 +71,55 @@ class ScreenModel {
     return true;
   }
 
+  // Where WriteBottomLine writes: column 1 of row 24, that row blank.
+  bool AtBlankBottom() const {
+    return row_ == kTextRows && column_ == 1 && blank_from_[SlotOf(kTextRows)] == 0;
+  }
+
+  // One line for WriteBottomLines: the first `size` of the 16 bytes at `padded`, whose other
+  // bytes are blanks, as `lines` (0 or 1) lines.
+  struct BottomLine {
+    const char* padded;
+    std::size_t size;
+    unsigned lines;
+  };
+
+  // At the blank bottom row (AtBlankBottom()): what WriteBottomLine of line_at(0), ...,
+  // line_at(count - 1) in turn leaves, where `total` is the sum of their `lines`. Only the last
+  // 23 lines can show (in rows 1-23, row 24 blank after them): the cells of those before are
+  // never written, they only scroll. Nothing outside this call sees the screen in between.
+  template <class LineAt>
+  void WriteBottomLines(std::size_t count, std::uint64_t total, LineAt line_at) {
+    constexpr unsigned kShown = kTextRows - 1;
+    std::size_t first = 0;
+    if (total > kShown) {
+      unsigned shown = 0;
+      first = count;
+      while (shown < kShown) shown += line_at(--first).lines;
+      // The ring as the lines before `first` leave it; the rows they would have filled still
+      // hold older cells, but each of those rows is blanked by one of the next 23 scrolls, and
+      // the bottom row (where the next line goes) is blanked here.
+      const std::uint64_t hidden = total - shown;
+      first_row_ = static_cast<int>((static_cast<std::uint64_t>(first_row_) + hidden) % kTextRows);
+      const int bottom = SlotOf(kTextRows);
+      BlankRow(cells_[bottom].data(), blank_from_[bottom]);
+    }
+    int top = first_row_;
+    for (std::size_t i = first; i < count; ++i) {
+      const BottomLine line = line_at(i);
+      // The bottom row is the one before row 1 in the ring.
+      const int bottom = top == 0 ? kTextRows - 1 : top - 1;
+      std::memcpy(cells_[bottom].data(), line.padded, 16);
+      blank_from_[bottom] = static_cast<std::uint8_t>(line.size);
+      const int blanked = kSpareSlot + (top - kSpareSlot) * static_cast<int>(line.lines);
+      BlankRow(cells_[blanked].data(), blank_from_[blanked]);
+      const int next = top + static_cast<int>(line.lines);
+      top = next - kTextRows * static_cast<int>(next == kTextRows);
+    }
+    first_row_ = top;
+    change_count_ += total;
+  }
+
   // The line-end action: column 1 of the next row, scrolling rows 1-24 on row 24.
   void LineEnd() {
     column_ = 1;

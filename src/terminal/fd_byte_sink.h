@@ -17,6 +17,9 @@ namespace marvoc {
 class FdByteSink final : public ByteSink {
  public:
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+  // For a file or a pipe: a dump writes tens of MB, and fewer, larger writes cost the kernel
+  // less. The pages are only touched as output fills them.
+  static constexpr std::size_t kBulkCapacity = 1024 * 1024;
 
   explicit FdByteSink(int fd, std::size_t capacity = kDefaultCapacity);
   ~FdByteSink() override;

@@ -56,7 +56,10 @@ HostConsole::HostConsole() {
   if (output_is_console) {
     display_fd = STDOUT_FILENO;
   } else {
-    redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
+    // A terminal that takes no screen (TERM=dumb) is written to in the usual pieces.
+    const std::size_t capacity =
+        output_is_terminal_ ? FdByteSink::kDefaultCapacity : FdByteSink::kBulkCapacity;
+    redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO, capacity);
     // The screen (the echo of answers) goes to the keyboard's terminal. With no keyboard
     // either (a script), no terminal was given to us: the screen stays in memory.
     if (input_is_console_) {

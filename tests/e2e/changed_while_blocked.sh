@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Another program changes the image while marvoc waits in a write to a full pipe: every byte the
-# walk reads after that write is the file's new byte. The image holds two banks of LDA # (0xA9);
-# once marvoc blocks, the bank bytes become ORA zp (0x05), or the file is cut to its header. The
-# output is LDA # lines for the bytes read before the write that blocked (at most a 64 KB
-# buffer of them), then only the new file's lines: never a stale read-ahead of the old bytes.
+# walk reads after that write is the file's new byte. The image holds 32 banks of LDA # (0xA9),
+# several times the 1 MB that standard output into a pipe is buffered in; once marvoc blocks, the
+# bank bytes become ORA zp (0x05), or the file is cut to its header. The output is LDA # lines
+# for the bytes read before the write that blocked (at most one 1 MB buffer of them), then only
+# the new file's lines: never a stale read-ahead of the old bytes.
 source "$(dirname "$0")/../lib/e2e.sh"
 
 C="$WORK/c"
@@ -14,7 +15,7 @@ cat >"$WORK/blocked.py" <<'PY'
 import fcntl, os, subprocess, sys, time
 marvoc, drive, change = sys.argv[1:4]
 image = os.path.join(drive, "GAME.NES")
-banks = 2
+banks = 32
 with open(image, "wb") as f:
     f.write(b"NES\x1a" + bytes([banks]) + bytes(11) + b"\xa9" * (banks * 16384))
 read_end, write_end = os.pipe()
@@ -65,7 +66,8 @@ rest = lines[old:]
 new_line = b"ORA zp" if change == "rewrite" else None
 if any(line != new_line for line in rest):
     sys.exit(f"after {old} old lines, a line that is not the new file's: {set(rest)}")
-if old > 65536 // len(b"LDA #\r\n") + 1:
+buffer = 1024 * 1024
+if old > buffer // len(b"LDA #\r\n") + 1:
     sys.exit(f"{old} lines of the old bytes: more than one output buffer's worth")
 expected_new = banks * 16384 - old if change == "rewrite" else 0
 if len(rest) != expected_new:

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/screen_text.h"
 
@@ -293,6 +295,58 @@ TEST(ScreenModel, BottomLinesAndNoLinesDrawAsTheLinesAloneWould) {
   screen.MoveCursor(24, 1);
   EXPECT_FALSE(screen.WriteBottomLine(blanks, 0, 1));  // row 24 not blank
   EXPECT_EQ(RowText(screen, 24), " x");
+}
+
+// A run of lines at the bottom row, of any length (fewer than 23 lines, exactly 23 or 24, many
+// more), with no-lines among them, leaves the rows, cursor and change count that writing its
+// lines one at a time leaves, over rows that long and short lines left behind.
+TEST(ScreenModel, RunsOfBottomLinesLeaveWhatLinesOneByOneLeave) {
+  std::mt19937 random(2601);
+  for (const std::size_t count : {0, 1, 22, 23, 24, 25, 40, 47, 48, 200, 1000}) {
+    for (int round = 0; round < 8; ++round) {
+      ScreenModel run, single;
+      const int setup_rows = 24 + static_cast<int>(random() % 24);
+      for (int r = 0; r < setup_rows; ++r) {
+        const std::string text(static_cast<std::size_t>(random() % 81),
+                               static_cast<char>('a' + r % 26));
+        run.WriteGlyphLine(text);
+        single.WriteGlyphLine(text);
+      }
+      std::vector<std::array<char, 16>> padded(count);
+      std::vector<ScreenModel::BottomLine> lines(count);
+      std::uint64_t total = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned line = random() % 3 != 0 ? 1 : 0;
+        const std::size_t size = line != 0 ? random() % 17 : 0;
+        padded[i].fill(' ');
+        for (std::size_t k = 0; k < size; ++k) padded[i][k] = static_cast<char>('A' + (i + k) % 26);
+        lines[i] = ScreenModel::BottomLine{padded[i].data(), size, line};
+        total += line;
+      }
+      ASSERT_TRUE(run.AtBlankBottom());
+      const std::uint64_t run_changes = run.change_count();
+      const std::uint64_t single_changes = single.change_count();
+      run.WriteBottomLines(count, total, [&](std::size_t i) { return lines[i]; });
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(single.WriteBottomLine(*reinterpret_cast<const char(*)[16]>(padded[i].data()),
+                                           lines[i].size, lines[i].lines));
+      }
+      for (int r = 1; r <= ScreenModel::kRows; ++r) {
+        ASSERT_EQ(run.RowBytes(r), single.RowBytes(r)) << count << " lines, row " << r;
+      }
+      EXPECT_TRUE(run.AtBlankBottom());
+      EXPECT_EQ(run.change_count() - run_changes, single.change_count() - single_changes);
+      // Both go on alike: the rows each one's bookkeeping says are blank are blank.
+      const std::string long_line(80, '#');
+      for (int r = 0; r < 24; ++r) {
+        run.WriteGlyphLine(std::string_view(long_line).substr(0, r % 3 == 0 ? 5 : 80));
+        single.WriteGlyphLine(std::string_view(long_line).substr(0, r % 3 == 0 ? 5 : 80));
+        run.WriteGlyph('x');
+        single.WriteGlyph('x');
+      }
+      for (int r = 1; r <= ScreenModel::kRows; ++r) ASSERT_EQ(run.RowBytes(r), single.RowBytes(r));
+    }
+  }
 }
 
 }  // namespace
