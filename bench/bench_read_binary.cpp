@@ -40,7 +40,11 @@ class OneFileSystem final : public FileSystem {
     handle = 5;
     return FsOutcome::kOk;
   }
-  FsOutcome Create(std::string_view) override { return FsOutcome::kOk; }
+  FsOutcome Create(std::string_view, FileIdentity&) override { return FsOutcome::kOk; }
+  FsOutcome Identify(FileHandle, FileIdentity& identity) override {
+    identity = FileIdentity{};
+    return FsOutcome::kOk;
+  }
   FsOutcome ReadAt(FileHandle, std::uint64_t offset, std::span<std::uint8_t> buffer,
                    std::size_t& got) override {
     got = offset >= contents_.size() ? 0 : std::min(buffer.size(), contents_.size() - offset);
@@ -49,6 +53,9 @@ class OneFileSystem final : public FileSystem {
   }
   FsOutcome Close(FileHandle) override { return FsOutcome::kOk; }
   FsOutcome Delete(std::string_view) override { return FsOutcome::kOk; }
+  FsOutcome DeleteCreated(std::string_view, const FileIdentity&) override {
+    return FsOutcome::kOk;
+  }
 
  private:
   std::vector<std::uint8_t> contents_;
