@@ -155,7 +155,9 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
     std::string host_path;
     file_system.HostPath(directory, host_path);
     const std::string where = Shown(directory) + " (" + PrintableHostPath(host_path) + ")";
-    if (error_number == error::kFileNotFound) {
+    if (!subject.cause.empty()) {
+      line += ": listing " + name + " in " + where + ": " + subject.cause;
+    } else if (error_number == error::kFileNotFound) {
       line += ": nothing in " + where + " matches " + name +
               "; the listing needs at least one .nes file there";
     } else {

@@ -110,6 +110,8 @@ TEST(ErrorDiagnostic, TheCauseFollowsWhatTheHostHasThere) {
       {53, SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES", "too many open files",
        "marvoc: error 53 (File not found): C:OPCODES.RES is /roms/OPCODES.RES (too many open "
        "files)"},
+      {53, SubjectRole::kListing, "*.nes", "C:\\*.NES", "too many open files",
+       "marvoc: error 53 (File not found): listing *.nes in C:\\ (/roms): too many open files"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;

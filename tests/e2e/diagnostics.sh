@@ -56,7 +56,14 @@ expect_diagnostic complete-run 0 "" '\rdemo.nes\ry\r'
 # and the line names the real cause, with no word of a copy elsewhere.
 expect_diagnostic out-of-handles 53 \
   "marvoc: error 53 (File not found): C:OPCODES.RES is $C/OPCODES.RES (too many open files)\n" \
-  '\rdemo.nes\rn\r' sh -c 'ulimit -n 7 && exec "$0"'
+  '\rdemo.nes\rn\r' bash -c 'for fd in /proc/self/fd/*; do
+    n=${fd##*/} && [ "$n" -gt 2 ] && eval "exec $n>&-" 2>/dev/null; done; ulimit -n 7 && exec "$0"'
+
+# With fewer handles still the listing cannot read the folder: not "nothing matches".
+expect_diagnostic out-of-handles-listing 53 \
+  "marvoc: error 53 (File not found): listing *.nes in C:\\\\ ($C): too many open files\n" \
+  '\rdemo.nes\rn\r' bash -c 'for fd in /proc/self/fd/*; do
+    n=${fd##*/} && [ "$n" -gt 2 ] && eval "exec $n>&-" 2>/dev/null; done; ulimit -n 5 && exec "$0"'
 
 # A missing name in a folder where no file may be made: why it cannot be made there.
 drop_privileges
