@@ -130,8 +130,15 @@ TEST(ErrorDiagnostic, TheCauseFollowsWhatTheHostHasThere) {
 // whatever quotes, blanks or expansions the folder holds (a leading "~/" is the home folder).
 TEST(ErrorDiagnostic, TheHintsCommandGivesTheShellTheFolderAsTyped) {
   const char* const folders[] = {
-      "/home/o'brien/roms", "/tmp/it's 'quoted'", "/x/$HOME/`id`/$(id)", "/a\\b c",
-      "/q\"uote\"", "~/my 'roms'", "~/plain", "/semi;colon&amp|pipe", "/''",
+      "/home/o'brien/roms",
+      "/tmp/it's 'quoted'",
+      "/x/$HOME/`id`/$(id)",
+      "/a\\b c",
+      "/q\"uote\"",
+      "~/my 'roms'",
+      "~/plain",
+      "/semi;colon&amp|pipe",
+      "/''",
   };
   for (const std::string folder : folders) {
     MemoryFileSystem fs;
@@ -151,8 +158,7 @@ TEST(ErrorDiagnostic, TheHintsCommandGivesTheShellTheFolderAsTyped) {
       read_back.append(buffer, got);
     }
     pclose(shell);
-    const std::string expected =
-        folder.starts_with("~/") ? "/home/u" + folder.substr(1) : folder;
+    const std::string expected = folder.starts_with("~/") ? "/home/u" + folder.substr(1) : folder;
     EXPECT_EQ(read_back, expected) << word;
   }
 }
