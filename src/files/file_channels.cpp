@@ -188,9 +188,7 @@ void FileChannels::ReadLine(int channel, std::string& line) {
   line = std::move(collected);
 }
 
-void FileChannels::ForgetHotChannel() {
-  hot_ = &idle_;
-}
+void FileChannels::ForgetHotChannel() { hot_ = &idle_; }
 
 void FileChannels::CloseChannels(std::span<const int> channels) {
   ForgetHotChannel();
