@@ -146,9 +146,9 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
     // Resolution itself failed, as it does on a drive that does not exist.
     full_name = DriveRootOf(subject.name);
     line += ": ";
-    line += full_name.empty() ? name + (names_directory ? " is no DOS path" : " is no DOS name")
-                              : WhereItIs(file_system, name, full_name, names_directory,
-                                          subject.cause, outcome);
+    line += full_name.empty()
+                ? name + (names_directory ? " is no DOS path" : " is no DOS name")
+                : WhereItIs(file_system, name, full_name, names_directory, subject.cause, outcome);
   } else if (subject.role == SubjectRole::kListing) {
     // The pattern's directory is what was searched.
     const std::string directory = full_name.substr(0, full_name.rfind('\\') + 1);
