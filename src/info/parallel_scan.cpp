@@ -4,8 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -97,10 +100,50 @@ class ScanState {
   bool closing_ = false;
 };
 
-void Work(ScanState& state, std::size_t buffer_size) {
-  std::vector<std::uint8_t> buffer(buffer_size);
+// A read buffer of `size` bytes, or nothing when the memory cannot be had.
+std::unique_ptr<std::uint8_t[]> TryBuffer(std::size_t size) {
+  try {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ImageReport OutOfMemory(std::string path) {
+  ImageReport report;
+  report.path = std::move(path);
+  report.error = "not enough memory to read it";
+  return report;
+}
+
+// One file's report; memory that runs out on the way is that file's error, never the scan's.
+ImageReport ReadGuarded(std::string path, std::span<std::uint8_t> buffer) {
+  try {
+    return ReadImage(path, buffer);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(std::move(path));
+  }
+}
+
+void Work(ScanState& state, std::unique_ptr<std::uint8_t[]> buffer, std::size_t buffer_size) {
+  const std::span<std::uint8_t> span(buffer.get(), buffer_size);
   while (std::optional<Job> job = state.TakeJob()) {
-    state.Finish(job->sequence, ReadImage(job->path, buffer));
+    state.Finish(job->sequence, ReadGuarded(std::move(job->path), span));
+  }
+}
+
+// Starts one more worker with a buffer of its own; false when the system refuses the thread or
+// the buffer (a process or address-space limit), and the scan goes on with the workers it has.
+bool StartWorker(std::vector<std::thread>& workers, ScanState& state, std::size_t buffer_size) {
+  std::unique_ptr<std::uint8_t[]> buffer = TryBuffer(buffer_size);
+  if (!buffer) return false;
+  try {
+    workers.emplace_back(Work, std::ref(state), std::move(buffer), buffer_size);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
@@ -115,6 +158,8 @@ bool RunParallelScan(PathWalk& walk, const ScanSettings& settings,
   std::vector<std::thread> workers;
   std::deque<WalkItem> ahead;         // walked, not yet handed to a worker
   std::deque<std::string> in_flight;  // handed over and not yet delivered, oldest first
+  bool refused = false;                        // no further worker can be started
+  std::unique_ptr<std::uint8_t[]> own_buffer;  // for reading on this thread when there is none
   std::size_t posted = 0;
   std::size_t delivered = 0;
   bool walk_ended = false;
@@ -129,10 +174,18 @@ bool RunParallelScan(PathWalk& walk, const ScanSettings& settings,
       failed.error = std::move(item.error);
       state.Complete(posted, std::move(failed));
     } else {
-      if (workers.size() < max_workers && state.WorkersSaturated(workers.size())) {
-        workers.emplace_back(Work, std::ref(state), settings.buffer_size);
+      if (!refused && workers.size() < max_workers && state.WorkersSaturated(workers.size())) {
+        refused = !StartWorker(workers, state, settings.buffer_size);
       }
-      state.Post(Job{posted, std::move(item.path)});
+      if (!workers.empty()) {
+        state.Post(Job{posted, std::move(item.path)});
+      } else {
+        // Not even one worker: this thread reads the file itself.
+        if (!own_buffer) own_buffer = TryBuffer(settings.buffer_size);
+        state.Complete(posted, own_buffer ? ReadGuarded(std::move(item.path),
+                                                        {own_buffer.get(), settings.buffer_size})
+                                          : OutOfMemory(std::move(item.path)));
+      }
     }
     ++posted;
   };

@@ -3,6 +3,9 @@
 //
 // The walk runs on the calling thread, which also receives every report (`deliver`, in order,
 // one at a time); worker threads, started as work arrives up to `threads`, read the images.
+// Where the system refuses a thread or a worker's buffer (a process or address-space limit),
+// the scan goes on with the workers it has, or on the calling thread alone, with the same
+// reports; a file whose buffer cannot be had at all is reported as an error.
 // At most `window` files are in flight (handed to the workers but not yet delivered) and at
 // most `look_ahead` paths are walked ahead of them, so memory stays bounded by those and the
 // workers' buffers, whatever the number of files. `deliver` returning false stops the scan: no

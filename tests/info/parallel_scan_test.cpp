@@ -88,5 +88,33 @@ TEST(ParallelScan, StopsWhenDeliveryFails) {
   EXPECT_EQ(delivered, 5);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MARVOC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARVOC_ASAN 1
+#endif
+#endif
+
+TEST(ParallelScan, ABufferThatCannotBeHadIsAnErrorForEachFile) {
+#ifdef MARVOC_ASAN
+  GTEST_SKIP() << "the address sanitizer ends the test on an allocation it cannot make";
+#endif
+  TempTree tree;
+  WriteCollection(tree, 12);
+  PathWalk walk({tree.root()});
+  std::vector<std::string> errors;
+  const bool finished = RunParallelScan(
+      walk,
+      ScanSettings{
+          .threads = 3, .window = 4, .look_ahead = 8, .buffer_size = 1ul << 60, .progress = {}},
+      [&](ImageReport& report) {
+        errors.push_back(report.error);
+        return true;
+      });
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(errors, std::vector<std::string>(12, "not enough memory to read it"));
+}
+
 }  // namespace
 }  // namespace marvoc::info

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# marvoc --info where the system refuses worker threads: under an address-space limit
+# (`ulimit -v`) and as a user whose process limit is used up (`ulimit -u 1`, which binds only a
+# user without privileges: as root the run takes user 65534). The scan goes on with the threads
+# it could make, down to the main thread alone: the same reports, errors and status as a run
+# without limits, in text and JSON.
+source "$(dirname "$0")/../lib/e2e.sh"
+
+chmod 0755 "$WORK"
+T="$WORK/roms"
+python3 - "$T" <<'PY'
+import os, sys
+root = sys.argv[1]
+for i in range(300):
+    folder = os.path.join(root, "set%d" % (i % 4))
+    os.makedirs(folder, exist_ok=True)
+    if i % 50 == 7:
+        data = b"NES\x00" + bytes(30)
+    else:
+        data = b"NES\x1a\x02\x01" + bytes(10) + bytes((i * 13 + j) & 0xFF for j in range(40000))
+    with open(os.path.join(folder, "g%03d.nes" % i), "wb") as f:
+        f.write(data)
+PY
+# The program beside the images, where an unprivileged user can run it whatever the checkout's
+# permissions.
+cp "$MARVOC" "$WORK/marvoc"
+chmod 0755 "$WORK/marvoc"
+
+# run_info NAME PREFIX...: `marvoc --info [--json] roms` through the words of PREFIX (a shell
+# that sets a limit, then execs the program given as "$0"), in text and JSON; each compared
+# with the unlimited run.
+run_info() {
+  local name=$1
+  shift
+  for mode in text json; do
+    local json=()
+    [ "$mode" = json ] && json=(--json)
+    set +e
+    (cd "$WORK" && timeout 120 setsid -w "$@" "$WORK/marvoc" --info "${json[@]}" roms \
+      </dev/null >"$WORK/out-$name-$mode" 2>"$WORK/err-$name-$mode")
+    echo $? >"$WORK/status-$name-$mode"
+    set -e
+  done
+}
+
+# same_as_unlimited NAME: every output and status of the run equals the unlimited run's.
+same_as_unlimited() {
+  local name=$1 mode part
+  for mode in text json; do
+    for part in out err status; do
+      if ! cmp -s "$WORK/$part-free-$mode" "$WORK/$part-$name-$mode"; then
+        echo "$name $mode: $part differs from the run without limits:"
+        diff "$WORK/$part-free-$mode" "$WORK/$part-$name-$mode" | head -5 || true
+        return 1
+      fi
+    done
+  done
+}
+
+run_info free env
+check free-status grep -qx 1 "$WORK/status-free-text"
+check free-reports test "$(grep -c '^path: ' "$WORK/out-free-text")" -eq 294
+check free-errors test "$(wc -l <"$WORK/err-free-text")" -eq 6
+
+# An address-space limit: the main thread's stack and libraries fit, the workers' stacks and
+# heaps do not all fit (or, on a machine with few cores, do).
+ran=0
+for limit in 50000 25000; do
+  if bash -c "ulimit -v $limit && exec \"\$0\" --version" "$WORK/marvoc" >/dev/null 2>&1; then
+    run_info "vm$limit" bash -c "ulimit -v $limit && exec \"\$0\" \"\$@\""
+    check "address-space limit $limit" same_as_unlimited "vm$limit"
+    ran=1
+  fi
+done
+# A sanitizer build reserves more address space than any such limit gives.
+[ "$ran" -eq 1 ] || echo "skipped: the address-space limits (the program does not start under them)"
+
+# A process limit of 1: no thread at all can be made, the main thread reads every file.
+AS_USER=()
+[ "$(id -u)" -eq 0 ] && AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if "${AS_USER[@]}" bash -c 'ulimit -u 1 && exec "$0" --version' "$WORK/marvoc" >/dev/null 2>&1; then
+  run_info nproc1 "${AS_USER[@]}" bash -c 'ulimit -u 1 && exec "$0" "$@"'
+  check "process limit 1" same_as_unlimited nproc1
+else
+  echo "skipped: the process limit (no unprivileged user to run as)"
+fi
+finish
