@@ -156,8 +156,8 @@ bool RunParallelScan(PathWalk& walk, const ScanSettings& settings,
   const unsigned max_workers = settings.threads < 1 ? 1 : settings.threads;
   ScanState state(window);
   std::vector<std::thread> workers;
-  std::deque<WalkItem> ahead;         // walked, not yet handed to a worker
-  std::deque<std::string> in_flight;  // handed over and not yet delivered, oldest first
+  std::deque<WalkItem> ahead;                  // walked, not yet handed to a worker
+  std::deque<std::string> in_flight;           // handed over and not yet delivered, oldest first
   bool refused = false;                        // no further worker can be started
   std::unique_ptr<std::uint8_t[]> own_buffer;  // for reading on this thread when there is none
   std::size_t posted = 0;
