@@ -152,7 +152,6 @@ std::string TextBlock(const ImageReport& report) {
 
 std::string JsonLine(const ImageReport& report) {
   Json object;
-  object["path"] = report.path;
   if (!IsValidUtf8(report.path)) {
     object["path_hex"] =
         Hex(reinterpret_cast<const std::uint8_t*>(report.path.data()), report.path.size(), false);
@@ -170,8 +169,13 @@ std::string JsonLine(const ImageReport& report) {
     for (Field& field : ImageFields(report))
       object[std::string(field.key)] = std::move(field.value);
   }
-  // Replacement keeps an invalid path printable; "path_hex" carries its exact bytes.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // The path, from outside, goes first and with its controls escaped; replacement keeps an
+  // invalid path printable, and "path_hex" carries its exact bytes.
+  std::string line = "{\"path\":";
+  AppendJsonString(line, report.path);
+  const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  line += "," + rest.substr(1);
+  return line + "\n";
 }
 
 std::string ErrorLine(const ImageReport& report) {
