@@ -139,7 +139,7 @@ std::string TextOf(const Json& value) {
 }  // namespace
 
 std::string TextBlock(const ImageReport& report) {
-  std::string block = "path: " + PrintableText(report.path) + "\n";
+  std::string block = "path: " + PrintableText(DisplayPath(report)) + "\n";
   for (const Field& field : ImageFields(report)) {
     if (field.value.is_null() || !field.in_text) continue;
     block += field.key;
@@ -155,6 +155,12 @@ std::string JsonLine(const ImageReport& report) {
   if (!IsValidUtf8(report.path)) {
     object["path_hex"] =
         Hex(reinterpret_cast<const std::uint8_t*>(report.path.data()), report.path.size(), false);
+  }
+  if (report.member) {
+    const std::string& stored = report.member->stored_name;
+    object["member"] = report.member->name;
+    object["member_hex"] =
+        Hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), false);
   }
   object["status"] = report.ok() ? "ok" : "error";
   if (!report.ok()) {
@@ -173,7 +179,11 @@ std::string JsonLine(const ImageReport& report) {
 }
 
 std::string ErrorLine(const ImageReport& report) {
-  return "marvoc: " + PrintableText(report.path) + ": " + report.error + "\n";
+  return "marvoc: " + PrintableText(DisplayPath(report)) + ": " + report.error + "\n";
+}
+
+std::string DisplayPath(const ImageReport& report) {
+  return report.member ? report.path + "#" + report.member->name : report.path;
 }
 
 }  // namespace marvoc::info
