@@ -25,6 +25,7 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 
 struct InfoRequest {
   bool json = false;
+  ExtraDigests extra;
   std::vector<std::string> paths;
   std::string usage_error;  // set when the words ask for nothing this mode does
 };
@@ -32,13 +33,22 @@ struct InfoRequest {
 InfoRequest ParseWords(std::span<const char* const> words) {
   InfoRequest request;
   bool options_ended = false;
+  bool mode_seen = false;  // the --info that chose this mode, wherever it stands
   for (const char* word : words) {
     const std::string_view text = word;
-    if (!options_ended && text == "--") {
+    if (options_ended) {
+      request.paths.emplace_back(text);
+    } else if (text == "--") {
       options_ended = true;
-    } else if (!options_ended && text == "--json") {
+    } else if (text == kInfoOption && !mode_seen) {
+      mode_seen = true;
+    } else if (text == "--json") {
       request.json = true;
-    } else if (!options_ended && text.size() > 1 && text[0] == '-') {
+    } else if (text == "--md5") {
+      request.extra.md5 = true;
+    } else if (text == "--sha256") {
+      request.extra.sha256 = true;
+    } else if (text.size() > 1 && text[0] == '-') {
       request.usage_error = "unknown option '" + PrintableText(text) + "' for --info";
       return request;
     } else {
@@ -104,6 +114,15 @@ class ReportOutput {
 
 }  // namespace
 
+bool AsksForInfo(std::span<const char* const> words) {
+  for (const char* word : words) {
+    const std::string_view text = word;
+    if (text == "--") return false;
+    if (text == kInfoOption) return true;
+  }
+  return false;
+}
+
 int RunInfoCommand(std::span<const char* const> arguments) {
   const InfoRequest request = ParseWords(arguments);
   if (!request.usage_error.empty()) {
@@ -135,6 +154,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   ScanSettings settings;
   settings.threads = UsableCores();
   settings.window = 4 * static_cast<std::size_t>(settings.threads);
+  settings.extra = request.extra;
   settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
 
   PathWalk walk(request.paths);

@@ -20,12 +20,16 @@ namespace {
 struct Job {
   std::size_t sequence;
   std::string path;
+  FileType type;
 };
 
 // What the calling thread and the workers share, under one mutex.
 class ScanState {
  public:
-  explicit ScanState(std::size_t window) : slots_(window) {}
+  ScanState(std::size_t window, ExtraDigests extra) : extra_(extra), slots_(window) {}
+
+  // The digests every read takes beyond the default ones.
+  ExtraDigests extra() const { return extra_; }
 
   void Post(Job job) {
     {
@@ -91,6 +95,7 @@ class ScanState {
   }
 
  private:
+  const ExtraDigests extra_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable report_ready_;
@@ -117,9 +122,10 @@ ImageReport OutOfMemory(std::string path) {
 }
 
 // One file's report; memory that runs out on the way is that file's error, never the scan's.
-ImageReport ReadGuarded(std::string path, std::span<std::uint8_t> buffer) {
+ImageReport ReadGuarded(std::string path, std::span<std::uint8_t> buffer,
+                        const ReadOptions& options) {
   try {
-    return ReadImage(path, buffer);
+    return ReadImage(path, buffer, options);
   } catch (const std::bad_alloc&) {
     return OutOfMemory(std::move(path));
   }
@@ -128,7 +134,8 @@ ImageReport ReadGuarded(std::string path, std::span<std::uint8_t> buffer) {
 void Work(ScanState& state, std::unique_ptr<std::uint8_t[]> buffer, std::size_t buffer_size) {
   const std::span<std::uint8_t> span(buffer.get(), buffer_size);
   while (std::optional<Job> job = state.TakeJob()) {
-    state.Finish(job->sequence, ReadGuarded(std::move(job->path), span));
+    state.Finish(job->sequence,
+                 ReadGuarded(std::move(job->path), span, ReadOptions{state.extra(), job->type}));
   }
 }
 
@@ -154,10 +161,10 @@ bool RunParallelScan(PathWalk& walk, const ScanSettings& settings,
   const std::size_t window = settings.window < 1 ? 1 : settings.window;
   const std::size_t look_ahead = std::max(settings.look_ahead, window);
   const unsigned max_workers = settings.threads < 1 ? 1 : settings.threads;
-  ScanState state(window);
+  ScanState state(window, settings.extra);
   std::vector<std::thread> workers;
-  std::deque<WalkItem> ahead;         // walked, not yet handed to a worker
-  std::deque<std::string> in_flight;  // handed over and not yet delivered, oldest first
+  std::deque<WalkItem> ahead;                  // walked, not yet handed to a worker
+  std::deque<std::string> in_flight;           // handed over and not yet delivered, oldest first
   bool refused = false;                        // no further worker can be started
   std::unique_ptr<std::uint8_t[]> own_buffer;  // for reading on this thread when there is none
   std::size_t posted = 0;
@@ -178,12 +185,13 @@ bool RunParallelScan(PathWalk& walk, const ScanSettings& settings,
         refused = !StartWorker(workers, state, settings.buffer_size);
       }
       if (!workers.empty()) {
-        state.Post(Job{posted, std::move(item.path)});
+        state.Post(Job{posted, std::move(item.path), item.type});
       } else {
         // Not even one worker: this thread reads the file itself.
         if (!own_buffer) own_buffer = TryBuffer(settings.buffer_size);
         state.Complete(posted, own_buffer ? ReadGuarded(std::move(item.path),
-                                                        {own_buffer.get(), settings.buffer_size})
+                                                        {own_buffer.get(), settings.buffer_size},
+                                                        ReadOptions{settings.extra, item.type})
                                           : OutOfMemory(std::move(item.path)));
       }
     }

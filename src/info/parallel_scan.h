@@ -34,6 +34,7 @@ struct ScanSettings {
   // Called on the calling thread after each delivery and every tenth of a second while the
   // scan waits for a worker; it decides itself whether to show anything.
   std::function<void(const ScanProgress&)> progress;
+  ExtraDigests extra;  // the digests asked for beyond the default ones
 };
 
 // Returns false when `deliver` stopped the scan.

@@ -58,6 +58,7 @@ TEST(ParallelScan, ReportsComeInWalkOrderWhateverFinishesFirst) {
                 last_done = progress.done;
                 most_found = std::max(most_found, progress.found);
               },
+          .extra = {},
       };
       const bool finished = RunParallelScan(walk, settings, [&](ImageReport& report) {
         delivered.push_back(report.path);
@@ -80,10 +81,14 @@ TEST(ParallelScan, StopsWhenDeliveryFails) {
   WriteCollection(tree, 40);
   PathWalk walk({tree.root()});
   int delivered = 0;
-  const bool finished = RunParallelScan(
-      walk,
-      ScanSettings{.threads = 4, .window = 8, .look_ahead = 8, .buffer_size = 4096, .progress = {}},
-      [&](ImageReport&) { return ++delivered < 5; });
+  const bool finished = RunParallelScan(walk,
+                                        ScanSettings{.threads = 4,
+                                                     .window = 8,
+                                                     .look_ahead = 8,
+                                                     .buffer_size = 4096,
+                                                     .progress = {},
+                                                     .extra = {}},
+                                        [&](ImageReport&) { return ++delivered < 5; });
   EXPECT_FALSE(finished);
   EXPECT_EQ(delivered, 5);
 }
@@ -104,14 +109,17 @@ TEST(ParallelScan, ABufferThatCannotBeHadIsAnErrorForEachFile) {
   WriteCollection(tree, 12);
   PathWalk walk({tree.root()});
   std::vector<std::string> errors;
-  const bool finished = RunParallelScan(
-      walk,
-      ScanSettings{
-          .threads = 3, .window = 4, .look_ahead = 8, .buffer_size = 1ul << 60, .progress = {}},
-      [&](ImageReport& report) {
-        errors.push_back(report.error);
-        return true;
-      });
+  const bool finished = RunParallelScan(walk,
+                                        ScanSettings{.threads = 3,
+                                                     .window = 4,
+                                                     .look_ahead = 8,
+                                                     .buffer_size = 1ul << 60,
+                                                     .progress = {},
+                                                     .extra = {}},
+                                        [&](ImageReport& report) {
+                                          errors.push_back(report.error);
+                                          return true;
+                                        });
   EXPECT_TRUE(finished);
   EXPECT_EQ(errors, std::vector<std::string>(12, "not enough memory to read it"));
 }
