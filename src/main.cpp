@@ -3,7 +3,8 @@
 // dialogue; every end comes back here with the exit status, and the diagnostic line of an
 // error goes to standard error.
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <string_view>
 
 #include "console/console_io.h"
@@ -15,6 +16,7 @@
 #include "info/info_command.h"
 #include "linux_fs/host_file_system.h"
 #include "ports/screen_model.h"
+#include "posix/write_all.h"
 #include "terminal/host_console.h"
 #include "terminal/standard_streams.h"
 
@@ -47,9 +49,6 @@ int main(int argc, char** argv) {
       [&file_system](int error_number, const ErrorSubject& subject) {
         return ErrorDiagnosticLine(file_system, error_number, subject, InstalledDataDirectory());
       },
-      [](std::string_view lines) {
-        std::fwrite(lines.data(), 1, lines.size(), stderr);
-        std::fflush(stderr);
-      });
+      [](std::string_view lines) { posix::WriteAll(STDERR_FILENO, lines); });
   return runner.Run([&driver] { driver.Run(); });
 }

@@ -1,8 +1,8 @@
 #include "driver/command_line.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <unistd.h>
 
+#include "posix/write_all.h"
 #include "runtime/printable_text.h"
 #include "runtime/program_end.h"
 
@@ -113,19 +113,14 @@ CommandLineAnswer AnswerCommandLine(std::span<const char* const> arguments) {
 int WriteCommandLineAnswer(const CommandLineAnswer& answer) {
   int status = answer.exit_status;
   if (!answer.out.empty()) {
-    const bool written =
-        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout) == answer.out.size() &&
-        std::fflush(stdout) == 0;
-    if (!written) {
-      const std::string line = OutputFailureLine(errno);
-      std::fwrite(line.data(), 1, line.size(), stderr);
+    const int error = posix::WriteAll(STDOUT_FILENO, answer.out);
+    if (error != 0) {
+      posix::WriteAll(STDERR_FILENO, OutputFailureLine(error));
       status = kExitWriteError;
     }
   }
-  if (!answer.err.empty()) {
-    std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
-    std::fflush(stderr);
-  }
+  // A refusal that cannot be shown changes nothing: its status says it.
+  if (!answer.err.empty()) posix::WriteAll(STDERR_FILENO, answer.err);
   return status;
 }
 

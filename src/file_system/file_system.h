@@ -122,10 +122,14 @@ class FileSystem {
 
   // Opens an existing file. kFileNotFound when it does not exist.
   virtual FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) = 0;
-  // Creates an empty ordinary file. kOk only when this call made the file, whose identity is
-  // then in `made`; kFileExists when the name is an ordinary file already (another program may
-  // have made it since it was looked for), which is left as it is. kDirectoryFull when the
-  // directory has no room; where nothing may be created, the refusal of the host.
+  // Makes an empty ordinary file for this run: held by the file system alone, never an entry on
+  // the host's disk that another program could see appear, go, or swap for its own. It is
+  // found, opened and deleted like any other file until it is deleted, unless another program
+  // puts a file of its own under the name, which then takes its place. kOk only when this call
+  // made the file, whose identity is then in `made`; kFileExists when the name is an ordinary
+  // file already, which is left as it is. Only where the host would let the entry be made:
+  // elsewhere the refusal a create would get (kAccessDenied without permission, kWriteProtected
+  // on a read-only medium, kDirectoryFull when no entry is left).
   virtual FsOutcome Create(std::string_view full_name, FileIdentity& made) = 0;
   // The identity of the file open on `handle`.
   virtual FsOutcome Identify(FileHandle handle, FileIdentity& identity) = 0;
@@ -137,9 +141,9 @@ class FileSystem {
   virtual FsOutcome Close(FileHandle handle) = 0;
   // Removes an ordinary file.
   virtual FsOutcome Delete(std::string_view full_name) = 0;
-  // Removes the entry that Create made under `full_name`, known by `made`: only while the name
-  // still holds that very file, however its attributes changed since. kFileNotFound when the
-  // name is gone or holds another file now (put there by another program), which is left.
+  // Forgets the file that Create made under `full_name`, known by `made`: only while the name
+  // still holds that very file. kFileNotFound when the name is gone or holds another file now
+  // (put there by another program), which is left. Nothing on the host's disk changes.
   virtual FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) = 0;
 };
 

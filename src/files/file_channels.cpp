@@ -81,8 +81,9 @@ void FileChannels::OpenBinary(Channel& entry) {
   FileIdentity made;
   bool made_here = false;
   if (outcome == FsOutcome::kFileNotFound) {
-    // A file that appeared since the open looked for it is opened as any existing file: only a
-    // file this open made counts as its own.
+    // The file system holds the new file itself, on no disk (file_system.h). A file that
+    // appeared since the open looked for it is opened as any existing file: only a file this
+    // open made counts as its own.
     const FsOutcome created = file_system_.Create(full_name, made);
     if (created != FsOutcome::kOk && created != FsOutcome::kFileExists) {
       RaiseFailure(FileOperation::kCreate, created);
@@ -95,16 +96,19 @@ void FileChannels::OpenBinary(Channel& entry) {
     outcome = file_system_.Open(full_name, fallback, entry.handle);
   }
   if (outcome != FsOutcome::kOk) {
-    // A failed open leaves nothing behind: not even the file it created (and only that one).
+    // A failed open leaves nothing behind: not even the file it made (and only that one).
     if (made_here) file_system_.DeleteCreated(full_name, made);
     RaiseFailure(FileOperation::kOpenBinary, outcome);
   }
-  // The file opened is the one made only if no other program put another under the name in
-  // between; while the channel holds it, its identity stays its own.
+  // The file opened is the one made only if no other program put a file of its own under the
+  // name in between, which then took the made one's place; while the channel holds it, its
+  // identity stays its own.
   FileIdentity opened;
   if (made_here && file_system_.Identify(entry.handle, opened) == FsOutcome::kOk &&
       opened == made) {
     entry.created = made;
+  } else if (made_here) {
+    file_system_.DeleteCreated(full_name, made);  // it lost its name to the other file
   }
 }
 

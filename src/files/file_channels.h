@@ -32,7 +32,8 @@ class FileChannels {
   FileChannels(const FileChannels&) = delete;
   FileChannels& operator=(const FileChannels&) = delete;
 
-  // Binary: read-write, then write-only, then read-only; a missing file is created empty first.
+  // Binary: read-write, then write-only, then read-only; a missing file is created empty first
+  // (held by the file system, on no disk: see FileSystem::Create).
   // Input: read-only, never creating.
   void OpenChannel(std::string_view name, int channel, ChannelMode mode);
   // Fills the whole buffer from the channel's position: the bytes the file holds there, then
@@ -63,7 +64,8 @@ class FileChannels {
   // Closes the channel (nothing happens when it is not open) and, when its Binary open created
   // the file, removes that very file: known by its identity, never by matching a name, so a file
   // that existed before the open, or one another program put under the name since, is never
-  // removed. A refused removal raises its error after the channel is closed.
+  // removed. The file made is held by the file system alone, so this changes no disk. A refused
+  // removal raises its error after the channel is closed.
   void CloseRemovingCreatedFile(int channel);
   // Deletes every ordinary file that the name or pattern matches.
   void DeleteFiles(std::string_view pattern);

@@ -13,6 +13,7 @@
 #include "info/path_walk.h"
 #include "info/progress_line.h"
 #include "info/report_format.h"
+#include "posix/write_all.h"
 #include "runtime/printable_text.h"
 #include "runtime/program_end.h"
 
@@ -70,16 +71,6 @@ unsigned UsableCores() {
   return all == 0 ? 1 : all;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Standard output, buffered; the first failed write is kept and ends the run.
 class ReportOutput {
  public:
@@ -95,10 +86,8 @@ class ReportOutput {
     if (failed_) return false;
     if (pending_.empty()) return true;
     before_write_();
-    if (!WriteAll(STDOUT_FILENO, pending_)) {
-      failed_ = true;
-      error_ = errno;
-    }
+    error_ = posix::WriteAll(STDOUT_FILENO, pending_);
+    failed_ = error_ != 0;
     pending_.clear();
     return !failed_;
   }
@@ -127,7 +116,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   const InfoRequest request = ParseWords(arguments);
   if (!request.usage_error.empty()) {
     const std::string line = "marvoc: " + request.usage_error + " (see marvoc --help)\n";
-    WriteAll(STDERR_FILENO, line);
+    posix::WriteAll(STDERR_FILENO, line);
     return kExitBadArgument;
   }
 
@@ -141,7 +130,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
       // The error line keeps its place among the reports before it.
       if (!output.Flush()) return false;
       progress.Erase();
-      WriteAll(STDERR_FILENO, ErrorLine(report));
+      posix::WriteAll(STDERR_FILENO, ErrorLine(report));
       return !request.json || output.Add(JsonLine(report));
     }
     if (request.json) return output.Add(JsonLine(report));
@@ -162,7 +151,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   progress.Erase();
   if (output.failed()) {
     if (output.error() != EPIPE) {
-      WriteAll(STDERR_FILENO, OutputFailureLine(output.error()));
+      posix::WriteAll(STDERR_FILENO, OutputFailureLine(output.error()));
     }
     return kExitWriteError;
   }

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "posix/write_all.h"
 #include "runtime/printable_text.h"
 
 namespace marvoc::info {
@@ -12,15 +13,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
-
-void WriteAll(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) return;  // a progress line that cannot be shown is no error
-    written += static_cast<std::size_t>(n);
-  }
-}
 
 std::size_t TerminalWidth(int fd) {
   winsize size{};
@@ -49,14 +41,15 @@ void ProgressLine::Show(const ScanProgress& progress) {
   std::string text = "\r" + line;
   if (line.size() < shown_width_) text.append(shown_width_ - line.size(), ' ');
   text += '\r';
-  WriteAll(fd_, text);
+  // A progress line that cannot be shown is no error.
+  posix::WriteAll(fd_, text);
   shown_ = true;
   shown_width_ = line.size();
 }
 
 void ProgressLine::Erase() {
   if (!shown_) return;
-  WriteAll(fd_, "\r" + std::string(shown_width_, ' ') + "\r");
+  posix::WriteAll(fd_, "\r" + std::string(shown_width_, ' ') + "\r");
   shown_ = false;
   shown_width_ = 0;
 }

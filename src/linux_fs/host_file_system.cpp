@@ -257,6 +257,8 @@ FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t att
     }
   }
   for (std::string& name : stand_ins_.NamesIn(located.walk.fd())) {
+    // A host file that appeared under the name since takes the place of the one kept here.
+    if (located.directory.Find(name) != nullptr) continue;
     if (MatchesShortNamePattern(located.last, name) &&
         IsAdmittedBySearch(attribute::kArchive, attribute_mask)) {
       cursor.entries.push_back({std::move(name), attribute::kArchive});
@@ -345,20 +347,12 @@ FsOutcome HostFileSystem::Create(std::string_view full_name, FileIdentity& made)
                ? FsOutcome::kAccessDenied
                : FsOutcome::kFileExists;
   }
+  // Nothing is made on the host (see stand_in_files.h), and only where the host would let the
+  // entry be made.
+  if (!IsCreatableName(located.last)) return FsOutcome::kAccessDenied;
   const int directory_fd = located.walk.fd();
-  if (NeedsStandIn(located.last)) {
-    // Only where the host would let the entry be made: a directory the user may write, on a
-    // file system that is not read-only.
-    if (faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-      return OutcomeFromErrno(errno, ErrnoContext::kCreate);
-    }
-    return stand_ins_.Create(directory_fd, located.last, made);
-  }
-  // The name is created as given: an upper-case 8.3 name, which is its own short name.
-  if (!IsValidShortName(located.last) || located.last != UpperCaseAscii(located.last)) {
-    return FsOutcome::kAccessDenied;
-  }
-  return CreateRegularFile(directory_fd, located.last, made);
+  if (FsOutcome refused = CreateRefusal(directory_fd); refused != FsOutcome::kOk) return refused;
+  return stand_ins_.Create(directory_fd, located.last, made);
 }
 
 FsOutcome HostFileSystem::Identify(FileHandle handle, FileIdentity& identity) {
@@ -419,15 +413,13 @@ FsOutcome HostFileSystem::Delete(std::string_view full_name) {
 
 FsOutcome HostFileSystem::DeleteCreated(std::string_view full_name, const FileIdentity& made) {
   Located located;
-  FsOutcome outcome = LocateDirectory(full_name, located);
+  FsOutcome outcome = Locate(full_name, located);
   if (outcome != FsOutcome::kOk) return outcome;
   if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
-  const int directory_fd = located.walk.fd();
-  if (NeedsStandIn(located.last)) {
-    return stand_ins_.Remove(directory_fd, located.last, &made) ? FsOutcome::kOk
-                                                                : FsOutcome::kFileNotFound;
-  }
-  return DeleteIfSameFile(directory_fd, located.last, made);
+  // Only memory changes. A host file that another program put under the name since has taken
+  // the place of the one kept here, which goes all the same; the host file stays.
+  const bool removed = stand_ins_.Remove(located.walk.fd(), located.last, &made);
+  return removed && located.Entry() == nullptr ? FsOutcome::kOk : FsOutcome::kFileNotFound;
 }
 
 }  // namespace marvoc

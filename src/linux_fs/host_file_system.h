@@ -58,11 +58,12 @@ class HostFileSystem : public FileSystem {
   FsOutcome HostPath(std::string_view full_name, std::string& host_path) override;
   // Only regular files open; a file with the read-only attribute refuses write access.
   FsOutcome Open(std::string_view full_name, OpenAccess access, FileHandle& handle) override;
-  // Creates the host file under the upper-case 8.3 name it is given, readable and writable by
-  // the user whatever the umask. A name with a blank inside or a byte of 128 and up never
-  // becomes a host name (the host would show it only under an alias): where the host would let
-  // the file be made, it is kept by this object alone, empty (see stand_in_files.h), and is
-  // found, opened and deleted like any other until it is deleted; elsewhere the host's refusal.
+  // Makes nothing on the host: the new empty file, under the upper-case 8.3 name it is given
+  // (or one with a blank inside or a byte of 128 and up, which the host could not hold), is
+  // kept by this object alone (see stand_in_files.h) and is found, opened and deleted like any
+  // other until it is deleted, unless a host file appears under its name, which then takes its
+  // place. Only where the host would let the entry be made; elsewhere the refusal a create on
+  // the host would get, foreseen from the folder's permissions and the file system's figures.
   FsOutcome Create(std::string_view full_name, FileIdentity& made) override;
   FsOutcome Identify(FileHandle handle, FileIdentity& identity) override;
   FsOutcome ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
@@ -70,8 +71,8 @@ class HostFileSystem : public FileSystem {
   FsOutcome Close(FileHandle handle) override;
   // Removes a regular file only; read-only files are refused, hidden ones are not found.
   FsOutcome Delete(std::string_view full_name) override;
-  // Looks at the host entry of exactly the name the file was created under, never at a short
-  // name or an alias, and removes it only while it is the file `made` names.
+  // Forgets the file kept for the name while it is the one `made` names; never touches the
+  // host.
   FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) override;
 
  private:

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
-#include "linux_fs/host_identity.h"
 
 namespace marvoc {
 namespace {
@@ -34,6 +34,12 @@ FsOutcome CheckOpenable(int directory_fd, const std::string& host_name, OpenAcce
   return FsOutcome::kOk;
 }
 
+FsOutcome OpenedFileKind(int stat_error, mode_t mode) {
+  if (stat_error != 0) return OutcomeFromErrno(stat_error, ErrnoContext::kLastComponent);
+  if (S_ISDIR(mode)) return FsOutcome::kIsDirectory;
+  return S_ISREG(mode) ? FsOutcome::kOk : FsOutcome::kAccessDenied;
+}
+
 FsOutcome OpenRegularFile(int directory_fd, const std::string& host_name, OpenAccess access,
                           int& fd) {
   const int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
@@ -41,48 +47,35 @@ FsOutcome OpenRegularFile(int directory_fd, const std::string& host_name, OpenAc
                                                        : O_RDWR;
   fd = openat(directory_fd, host_name.c_str(), flags | kFileFlags);
   if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const bool directory = S_ISDIR(status.st_mode);
+  struct stat status {};
+  const int stat_error = fstat(fd, &status) == 0 ? 0 : errno;
+  const FsOutcome kind = OpenedFileKind(stat_error, status.st_mode);
+  if (kind != FsOutcome::kOk) {
     close(fd);
     fd = -1;
-    return directory ? FsOutcome::kIsDirectory : FsOutcome::kAccessDenied;
   }
+  return kind;
+}
+
+FsOutcome EntryRoomRefusal(const EntryRoom& room) {
+  if (room.read_only) return FsOutcome::kWriteProtected;
+  // A file system that counts no entries (entries == 0) has no fixed number of them.
+  if (room.entries != 0 && room.free_entries == 0) return FsOutcome::kDirectoryFull;
   return FsOutcome::kOk;
 }
 
-FsOutcome CreateRegularFile(int directory_fd, const std::string& host_name, FileIdentity& made) {
-  const int fd =
-      openat(directory_fd, host_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | kFileFlags, 0666);
-  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
-  // An ordinary file, whatever the umask took away: the user can read, write and remove it.
-  struct stat status;
-  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  if (fstat(fd, &status) == 0 && (status.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
-    fchmod(fd, (status.st_mode & 07777) | kOwnerReadWrite);
+FsOutcome CreateRefusal(int directory_fd) {
+  // The checks a create meets, in its order: permission (a read-only mount answers EROFS
+  // here already), then room for the new entry.
+  if (faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    return OutcomeFromErrno(errno, ErrnoContext::kCreate);
   }
-  const int error_number = HostIdentity(fd, "", made);
-  close(fd);
-  if (error_number != 0) {
-    // A file whose identity is unknown could never be told apart again: it is not kept.
-    unlinkat(directory_fd, host_name.c_str(), 0);
-    return OutcomeFromErrno(error_number, ErrnoContext::kCreate);
-  }
-  return FsOutcome::kOk;
-}
-
-FsOutcome DeleteIfSameFile(int directory_fd, const std::string& host_name,
-                           const FileIdentity& made) {
-  FileIdentity there;
-  if (const int error_number = HostIdentity(directory_fd, host_name.c_str(), there);
-      error_number != 0) {
-    return OutcomeFromErrno(error_number, ErrnoContext::kLastComponent);
-  }
-  if (there != made) return FsOutcome::kFileNotFound;
-  if (unlinkat(directory_fd, host_name.c_str(), 0) != 0) {
-    return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-  }
-  return FsOutcome::kOk;
+  struct statvfs status;
+  if (fstatvfs(directory_fd, &status) != 0) return OutcomeFromErrno(errno, ErrnoContext::kCreate);
+  // The entries kept back for the superuser are free to one with its privileges.
+  const bool privileged = geteuid() == 0;
+  return EntryRoomRefusal({(status.f_flag & ST_RDONLY) != 0, status.f_files,
+                           privileged ? status.f_ffree : status.f_favail});
 }
 
 }  // namespace marvoc

@@ -1,11 +1,11 @@
 #include "linux_fs/stand_in_files.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <limits>
 
 #include "file_system/dos_characters.h"
+#include "linux_fs/host_identity.h"
 #include "linux_fs/short_names.h"
 
 namespace marvoc {
@@ -28,10 +28,14 @@ bool NeedsStandIn(std::string_view name) {
   return unstorable && IsValidShortName(plain) && plain == UpperCaseAscii(plain);
 }
 
+bool IsCreatableName(std::string_view name) {
+  return NeedsStandIn(name) || (IsValidShortName(name) && name == UpperCaseAscii(name));
+}
+
 std::optional<StandInFiles::Key> StandInFiles::KeyAt(int directory_fd, const std::string& name) {
-  struct stat status;
-  if (fstat(directory_fd, &status) != 0) return std::nullopt;
-  return Key{status.st_dev, status.st_ino, name};
+  FileIdentity here;
+  if (HostIdentity(directory_fd, "", here) != 0) return std::nullopt;
+  return Key{here.volume, here.file, here.generation, name};
 }
 
 FsOutcome StandInFiles::Create(int directory_fd, const std::string& name, FileIdentity& made) {
@@ -66,7 +70,8 @@ std::vector<std::string> StandInFiles::NamesIn(int directory_fd) const {
   std::optional<Key> here = KeyAt(directory_fd, "");
   if (!here) return names;
   for (auto it = files_.lower_bound(*here);
-       it != files_.end() && it->first.device == here->device && it->first.inode == here->inode;
+       it != files_.end() && it->first.volume == here->volume &&
+       it->first.directory == here->directory && it->first.generation == here->generation;
        ++it) {
     names.push_back(it->first.name);
   }

@@ -1,8 +1,11 @@
 #pragma once
-// Files created under names the host cannot hold as themselves (an upper-case 8.3 name with a
-// blank or a byte of 128 and up: the host would list it under an alias only). Such a file is
-// never made on disk: it is kept here, empty, by the directory it was created in (known by its
-// device and inode) and its name there, until it is removed.
+// The files that creates make. None is ever made on disk: another program could swap its own
+// file in under the name between any look at the entry and its removal, and Linux has no
+// "remove only if it is still this file". So each is kept here, empty, by the directory it was
+// created in (known by its identity, birth time included, so that a directory made later in
+// the place of a removed one never holds it) and its name there, until it is removed. Names
+// the host could not even hold as themselves (a blank or a byte of 128 and up) are kept the
+// same way.
 
 #include <cstdint>
 #include <map>
@@ -18,6 +21,9 @@ namespace marvoc {
 
 // True for a name that Create is given and that the host cannot hold as itself.
 bool NeedsStandIn(std::string_view name);
+// True for a name a create may make: an upper-case 8.3 name, or one of those the host cannot
+// hold.
+bool IsCreatableName(std::string_view name);
 
 class StandInFiles {
  public:
@@ -27,6 +33,7 @@ class StandInFiles {
   // The identity of the file `name` in that directory, if there is one.
   std::optional<FileIdentity> Find(int directory_fd, const std::string& name) const;
   // Removes the file `name` of that directory; when `only` is given, only if it is that file.
+  // Only memory changes: nothing on the host is touched.
   bool Remove(int directory_fd, const std::string& name, const FileIdentity* only = nullptr);
   // The names kept for that directory, in byte order.
   std::vector<std::string> NamesIn(int directory_fd) const;
@@ -41,8 +48,9 @@ class StandInFiles {
 
  private:
   struct Key {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    std::uint64_t volume = 0;  // the directory's identity
+    std::uint64_t directory = 0;
+    std::uint64_t generation = 0;
     std::string name;
     friend auto operator<=>(const Key&, const Key&) = default;
   };

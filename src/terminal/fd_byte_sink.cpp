@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-#include "terminal/write_all.h"
+#include "ports/visible_acts.h"
+#include "posix/write_all.h"
 
 namespace marvoc {
 
@@ -34,11 +35,12 @@ void FdByteSink::Overflow(std::string_view bytes) {
 
 void FdByteSink::WriteOut(const char* data, std::size_t size) {
   if (failed_) return;
-  errno = 0;
-  if (WriteAll(fd_, std::string_view(data, size))) return;
+  const int error = posix::WriteAll(fd_, std::string_view(data, size));
+  // Whatever another program did while the write waited is to be seen by the next file read.
+  NoteVisibleAct();
+  if (error == 0) return;
   failed_ = true;
-  // A write that took nothing and said nothing counts as an I/O error.
-  if (errno != EPIPE) failure_ = errno != 0 ? errno : EIO;
+  if (error != EPIPE) failure_ = error;
 }
 
 }  // namespace marvoc

@@ -3,8 +3,9 @@
 #include <sys/ioctl.h>
 #include <time.h>
 
+#include "ports/visible_acts.h"
+#include "posix/write_all.h"
 #include "terminal/terminal_session.h"
-#include "terminal/write_all.h"
 
 namespace marvoc {
 
@@ -13,7 +14,9 @@ void FdTerminalPort::Write(std::string_view bytes) {
   // One that is the shell's for now (the program runs in the background) is not drawn on
   // either: it gets the whole screen when it is given back.
   if (broken_ || !TerminalIsHeld()) return;
-  if (!WriteAll(fd_, bytes)) broken_ = true;
+  if (posix::WriteAll(fd_, bytes) != 0) broken_ = true;
+  // Whatever another program did while the write waited is to be seen by the next file read.
+  NoteVisibleAct();
 }
 
 TerminalSize FdTerminalPort::Size() {

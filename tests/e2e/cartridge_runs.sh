@@ -10,14 +10,13 @@ source "$(dirname "$0")/../lib/e2e.sh"
 C="$WORK/c"
 mkdir -p "$C"
 
-# drive_state DIR: every entry under DIR with its kind, mode, size and times, and every file's
-# checksum. Directory times are left out: a name that did not exist is created and removed again
-# by the run, which touches its directory and nothing else.
+# drive_state DIR: DIR and every entry under it with its kind, mode, size and times, and every
+# file's checksum. Directory times count too: a name that did not exist is never made on the
+# disk, so no run touches a directory.
 drive_state() {
   (
     cd "$1"
-    find . -mindepth 1 \( -type d -printf '%p dir %m\n' \) -o -printf '%p %y %m %s %T@ %C@\n' |
-      LC_ALL=C sort
+    find . -printf '%p %y %m %s %T@ %C@\n' | LC_ALL=C sort
     find . -type f -print0 | LC_ALL=C sort -z | xargs -0r sha256sum
   )
 }
@@ -71,7 +70,7 @@ for answer in n Y yes; do
 done
 
 # --- The two refusals.
-# A name that does not exist: created by the open and removed again, so the drive is as before.
+# A name that does not exist: the open's empty file is held in memory, so the drive is as before.
 whole_run missing-file '\rnosuch.nes\ry\r' \
   "$(dialogue "$GAME" nosuch.nes y)No such file my friend :)\r\n" 1
 # The same under a umask that makes new files read-only, or takes every permission away.

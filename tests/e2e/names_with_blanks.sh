@@ -53,17 +53,9 @@ done
 
 # A folder where the user may make no file: the padded name is still the existing file, and a
 # name of its own gets the refusal a storable new name gets, once. As root the runs take an
-# unprivileged user, for whom the permissions hold.
-# The program is copied beside the drive, where that user can run it whatever the checkout's
-# permissions.
-AS_USER=()
-if [ "$(id -u)" -eq 0 ]; then
-  AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  chmod 0755 "$WORK"
-fi
-cp "$MARVOC" "$WORK/marvoc"
-chmod 0755 "$WORK/marvoc"
-if "${AS_USER[@]}" "$WORK/marvoc" --version >/dev/null 2>&1; then
+# unprivileged user, for whom the permissions hold (drop_privileges).
+drop_privileges
+if [ "$CAN_DROP" -eq 1 ]; then
   OWN_MARVOC=$MARVOC
   MARVOC=$WORK/marvoc
   chmod 0555 "$C"

@@ -37,10 +37,13 @@ class World {
   virtual void AddFile(std::string_view path, std::string_view contents = {},
                        bool read_only = false) = 0;
   virtual void AddDirectory(std::string_view path) = 0;
+  // Whether the entry is there for another program to see: on the disk, not held in memory.
   virtual bool Exists(std::string_view path) = 0;
   // Puts a new file with `contents` in the place of the file at `path`, as another program
   // that renames its own file over it.
   virtual void ReplaceFile(std::string_view path, std::string_view contents) = 0;
+  // Removes the file, as another program would.
+  virtual void RemoveFile(std::string_view path) = 0;
   // Makes a directory one where the user cannot make or remove entries.
   virtual void MakeUnwritable(std::string_view path) = 0;
   // Runs `body` as a user without privileges (for whom an unwritable directory is one) and
@@ -70,6 +73,9 @@ class HostWorld final : public World {
   void ReplaceFile(std::string_view path, std::string_view contents) override {
     tree_.Write("c/.replacement", std::string(contents));
     std::rename(tree_.Path("c/.replacement").c_str(), tree_.Path(HostPath(path)).c_str());
+  }
+  void RemoveFile(std::string_view path) override {
+    std::remove(tree_.Path(HostPath(path)).c_str());
   }
   void MakeUnwritable(std::string_view path) override {
     // The way down stays open to the unprivileged user.
@@ -104,10 +110,11 @@ class MemoryWorld final : public World {
     fs_.AddFile(path, contents, attribute::kArchive | (read_only ? attribute::kReadOnly : 0));
   }
   void AddDirectory(std::string_view path) override { fs_.AddDirectory(path); }
-  bool Exists(std::string_view path) override { return fs_.Exists(path); }
+  bool Exists(std::string_view path) override { return fs_.Exists(path) && !fs_.IsHeld(path); }
   void ReplaceFile(std::string_view path, std::string_view contents) override {
     fs_.ReplaceFile(path, contents);
   }
+  void RemoveFile(std::string_view path) override { fs_.Delete(path); }
   void MakeUnwritable(std::string_view path) override { fs_.SetWritable(path, false); }
   std::optional<std::string> AsUser(const std::function<std::string()>& body) override {
     return body();
@@ -351,15 +358,19 @@ TEST_P(FileSystemContract, OpenReadAndClose) {
   EXPECT_EQ(got, 0u);
 }
 
-TEST_P(FileSystemContract, CreateMakesAnEmptyFileUnderTheGivenName) {
+// The file made is the file system's own: found, listed and read like any other, and never on
+// the disk, where another program could see it appear or swap its own file in for it.
+TEST_P(FileSystemContract, CreateMakesAnEmptyFileHeldByTheFileSystemAlone) {
   world_->AddFile("C:\\GAME.NES", "keep me");
   world_->AddDirectory("C:\\ROMS");
   EXPECT_EQ(Create(fs_, "C:\\NEW.NES"), FsOutcome::kOk);
   EXPECT_EQ(FindAll("C:\\NEW.NES"),
             (std::vector<DirectoryEntry>{{"NEW.NES", attribute::kArchive}}));
   EXPECT_EQ(ReadWhole("C:\\NEW.NES"), "");
+  EXPECT_FALSE(world_->Exists("C:\\NEW.NES"));
   EXPECT_EQ(Create(fs_, "C:\\ROMS\\NEW"), FsOutcome::kOk);
-  EXPECT_TRUE(world_->Exists("C:\\ROMS\\NEW"));
+  EXPECT_EQ(Names("C:\\ROMS\\*.*", 0), std::vector<std::string>{"NEW"});
+  EXPECT_FALSE(world_->Exists("C:\\ROMS\\NEW"));
   EXPECT_EQ(Create(fs_, "C:\\GAME.NES"), FsOutcome::kFileExists);  // and left as it is
   EXPECT_EQ(ReadWhole("C:\\GAME.NES"), "keep me");
   EXPECT_EQ(Create(fs_, "C:\\ROMS"), FsOutcome::kAccessDenied);
@@ -376,9 +387,9 @@ TEST_P(FileSystemContract, ADotWithNoExtensionBehindItNamesTheBareName) {
   world_->AddFile("C:\\GAME", "bare");
   EXPECT_EQ(ReadWhole("C:\\GAME."), "bare");
   EXPECT_EQ(Create(fs_, "C:\\NEW."), FsOutcome::kOk);
-  EXPECT_TRUE(world_->Exists("C:\\NEW"));
+  EXPECT_EQ(Names("C:\\NEW*.*", 0), std::vector<std::string>{"NEW"});
   EXPECT_EQ(fs_.Delete("C:\\NEW."), FsOutcome::kOk);
-  EXPECT_FALSE(world_->Exists("C:\\NEW"));
+  EXPECT_EQ(Names("C:\\NEW*.*", 0), std::vector<std::string>{});
 }
 
 TEST_P(FileSystemContract, DeleteRemovesOrdinaryFilesOnly) {
@@ -456,10 +467,12 @@ TEST_P(FileSystemContract, DeleteCreatedRemovesOnlyTheFileThatCreateMade) {
   }
   EXPECT_EQ(ReadWhole("C:\\GAME.NES"), "keep me");
 
-  // Another program puts its own file under the name that was made: it stays.
+  // Another program puts its own file under the name that was made: it takes the made one's
+  // place, listed once, and stays.
   FileIdentity made;
   ASSERT_EQ(fs_.Create("C:\\RACE.NES", made), FsOutcome::kOk);
   world_->ReplaceFile("C:\\RACE.NES", "theirs");
+  EXPECT_EQ(Names("C:\\RACE.NES"), std::vector<std::string>{"RACE.NES"});
   EXPECT_EQ(fs_.DeleteCreated("C:\\RACE.NES", made), FsOutcome::kFileNotFound);
   EXPECT_EQ(ReadWhole("C:\\RACE.NES"), "theirs");
   FileHandle handle;
@@ -468,6 +481,9 @@ TEST_P(FileSystemContract, DeleteCreatedRemovesOnlyTheFileThatCreateMade) {
   EXPECT_EQ(fs_.Identify(handle, theirs), FsOutcome::kOk);
   EXPECT_NE(theirs, made);
   EXPECT_EQ(fs_.Close(handle), FsOutcome::kOk);
+  // Once the other program removes its file the name is missing: the made one went with it.
+  world_->RemoveFile("C:\\RACE.NES");
+  EXPECT_EQ(Names("C:\\RACE.NES"), std::vector<std::string>{});
 }
 
 // Where the user may make no entry, no name is made: neither one the host stores nor one kept

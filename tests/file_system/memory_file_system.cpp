@@ -187,6 +187,7 @@ FsOutcome MemoryFileSystem::Create(std::string_view full_name, FileIdentity& mad
   auto file = std::make_shared<Node>();
   file->name = located.last;
   file->attributes = attribute::kArchive;
+  file->held = true;
   located.directory->children.push_back(file);
   creates_.emplace_back(full_name);
   made = file->identity();
@@ -257,8 +258,8 @@ FsOutcome MemoryFileSystem::DeleteCreated(std::string_view full_name, const File
       outcome != FsOutcome::kOk) {
     return outcome;
   }
+  // Held in memory: forgetting it needs no permission on the directory.
   if (node->identity() != made) return FsOutcome::kFileNotFound;
-  if (!located.directory->writable) return FsOutcome::kAccessDenied;
   Remove(full_name, located, node);
   return FsOutcome::kOk;
 }

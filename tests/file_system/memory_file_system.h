@@ -14,6 +14,7 @@
 // Every outcome can be injected: FailNext makes the next call of an operation fail (queued in
 // order), SetFault makes every call of an operation on one path fail until ClearFaults, and
 // BeforeNext lets another program change the files just before the next call of an operation.
+// Files that Create makes are marked as held (IsHeld): a host keeps them in memory, on no disk.
 // The double records creates, deletes, opens and directory changes so tests can check what was
 // touched.
 
@@ -95,6 +96,9 @@ class MemoryFileSystem : public FileSystem {
 
   // --- Inspection ---------------------------------------------------------------------------
   bool Exists(std::string_view path) const;
+  // Whether the file at the path is one that Create made, which a host holds in memory only:
+  // another program would not see it.
+  bool IsHeld(std::string_view path) const;
   // The file's contents; nullopt when there is no such file.
   std::optional<std::string> Contents(std::string_view path) const;
   std::optional<std::uint8_t> Attributes(std::string_view path) const;
@@ -127,7 +131,7 @@ class MemoryFileSystem : public FileSystem {
                    std::size_t& got) override;
   FsOutcome Close(FileHandle handle) override;
   FsOutcome Delete(std::string_view full_name) override;
-  // Faults and records as Delete.
+  // Faults and records as Delete; needs no permission on the directory.
   FsOutcome DeleteCreated(std::string_view full_name, const FileIdentity& made) override;
 
  private:

@@ -23,6 +23,7 @@ struct MemoryFileSystem::Node {
   std::string contents;
   std::vector<std::shared_ptr<Node>> children;  // in creation order: the listing order
   bool writable = true;                         // a directory: whether entries can be made
+  bool held = false;  // a file Create made: held by the file system, on no disk
   std::uint64_t number = NextNodeNumber();
 
   FileIdentity identity() const { return FileIdentity{1, number, 0}; }

@@ -231,6 +231,13 @@ bool MemoryFileSystem::Exists(std::string_view text) const {
   return ParsePath(text, path) == FsOutcome::kOk && Find(path) != nullptr;
 }
 
+bool MemoryFileSystem::IsHeld(std::string_view text) const {
+  Path path;
+  if (ParsePath(text, path) != FsOutcome::kOk) return false;
+  const std::shared_ptr<Node> node = Find(path);
+  return node != nullptr && node->held;
+}
+
 std::optional<std::string> MemoryFileSystem::Contents(std::string_view text) const {
   Path path;
   if (ParsePath(text, path) != FsOutcome::kOk) return std::nullopt;

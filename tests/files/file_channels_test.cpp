@@ -67,7 +67,8 @@ TEST_F(FileChannelsTest, BinaryOpenCreatesAMissingFile) {
   EXPECT_EQ(buffer, std::string(4, '\0'));
   EXPECT_EQ(channels_.Position(1), 0u);
   channels_.CloseChannels();
-  EXPECT_EQ(fs_.Contents("C:\\ROMS\\NEW.NES"), "");  // stays on disk, empty
+  EXPECT_EQ(fs_.Contents("C:\\ROMS\\NEW.NES"), "");  // stays, empty, held by the file system
+  EXPECT_TRUE(fs_.IsHeld("C:\\ROMS\\NEW.NES"));
   EXPECT_EQ(fs_.open_handle_count(), 0u);
 }
 
@@ -111,12 +112,17 @@ TEST_F(FileChannelsTest, TheCleanUpRemovesOnlyTheFileTheOpenMade) {
   channels_.CloseRemovingCreatedFile(1);
   EXPECT_TRUE(fs_.Exists("C:\\ROMS\\OLD.NES"));
 
-  // Replaced after the open, or between the create and the open (the channel then holds the
-  // other program's file, which it did not make).
+  // Replaced after the open, or between the create and the open that follows it (the channel
+  // then holds the other program's file, which it did not make).
   for (FsOperation when : {FsOperation::kDelete, FsOperation::kOpen}) {
-    if (when == FsOperation::kOpen) fs_.FailNext(FsOperation::kOpen, FsOutcome::kFileNotFound);
-    fs_.BeforeNext(when, [this] { fs_.ReplaceFile("C:\\ROMS\\RACE.NES", "theirs"); });
+    const auto replace = [this] { fs_.ReplaceFile("C:\\ROMS\\RACE.NES", "theirs"); };
+    if (when == FsOperation::kOpen) {
+      fs_.BeforeNext(FsOperation::kCreate, [&] { fs_.BeforeNext(FsOperation::kOpen, replace); });
+    } else {
+      fs_.BeforeNext(FsOperation::kDelete, replace);
+    }
     channels_.OpenChannel("race.nes", 1, ChannelMode::kBinary);
+    EXPECT_EQ(fs_.creates().back(), "C:\\ROMS\\RACE.NES");
     EXPECT_EQ(channels_.CreatedByOpen(1), when == FsOperation::kDelete);
     channels_.CloseRemovingCreatedFile(1);
     EXPECT_EQ(fs_.Contents("C:\\ROMS\\RACE.NES"), "theirs");
@@ -125,12 +131,12 @@ TEST_F(FileChannelsTest, TheCleanUpRemovesOnlyTheFileTheOpenMade) {
   }
   EXPECT_EQ(fs_.open_handle_count(), 0u);
 
-  // A removal refused: the channel is closed all the same, then the error is raised.
+  // The file made is held by the file system: a folder that became unwritable meanwhile does
+  // not keep it. A removal refused: the channel is closed all the same, then the error is raised.
   channels_.OpenChannel("new.nes", 1, ChannelMode::kBinary);
   fs_.SetWritable("C:\\ROMS", false);
-  EXPECT_EQ(RunTimeErrorOf([&] { channels_.CloseRemovingCreatedFile(1); }),
-            error::kPathFileAccessError);
-  EXPECT_FALSE(channels_.IsOpen(1));
+  channels_.CloseRemovingCreatedFile(1);
+  EXPECT_FALSE(fs_.Exists("C:\\ROMS\\NEW.NES"));
   fs_.SetWritable("C:\\ROMS", true);
   fs_.FailNext(FsOperation::kDelete, FsOutcome::kDriveNotReady);
   channels_.OpenChannel("other.nes", 1, ChannelMode::kBinary);

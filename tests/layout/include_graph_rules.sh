@@ -36,8 +36,8 @@ a_linux_fs_file=$(cd "$REPO" && find src/linux_fs -name '*.cpp' | sort | head -n
 
 expect "the tree as it is" pass "" ":"
 expect "a linux_fs file includes the terminal" fail \
-  "$a_linux_fs_file includes \"terminal/write_all.h\": src/linux_fs may not include terminal" \
-  "sed -i '1i #include \"terminal/write_all.h\"' $a_linux_fs_file"
+  "$a_linux_fs_file includes \"terminal/fd_byte_sink.h\": src/linux_fs may not include terminal" \
+  "sed -i '1i #include \"terminal/fd_byte_sink.h\"' $a_linux_fs_file"
 expect "an indented include with spaces after the hash" fail \
   "src/runtime/x.h includes \"ports/key.h\": src/runtime may not include ports" \
   "printf '  #  include \"ports/key.h\"\n' >src/runtime/x.h"

@@ -86,3 +86,18 @@ PATH_Q='Please type in the path for your nes roms. (Enter for C:)\r\n'
 FILE_Q='Load which file?\r\n'
 DUMP_Q='Dump opcode output to screen? (y or n)\r\n'
 REPORT_TAIL=' in module MARVOC   at address ####:####\r\n'
+
+# drop_privileges: as root, AS_USER is a command prefix that runs as an unprivileged user (for
+# whom permissions hold), with $WORK open to it and the program copied to $WORK/marvoc where it
+# can run it; CAN_DROP is 1 when that user can run the program.
+drop_privileges() {
+  AS_USER=()
+  if [ "$(id -u)" -eq 0 ]; then
+    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 0755 "$WORK"
+  fi
+  cp "$MARVOC" "$WORK/marvoc"
+  chmod 0755 "$WORK/marvoc"
+  CAN_DROP=0
+  if "${AS_USER[@]}" "$WORK/marvoc" --version >/dev/null 2>&1; then CAN_DROP=1; fi
+}

@@ -5,9 +5,11 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_system/file_system_queries.h"
@@ -159,8 +161,8 @@ TEST(HostFileSystemLinks, NoLinkLeadsOutOfTheDrive) {
     }
     EXPECT_EQ(Create(fs, "C:\\OUT.NES"), FsOutcome::kAccessDenied);
     EXPECT_EQ(fs.Delete("C:\\OUT.NES"), FsOutcome::kFileNotFound);
-    for (const char* outside : {"C:\\OUTDIR\\GAME.NES", "C:\\ABS\\GAME.NES",
-                                "C:\\ROMS\\UPUP\\OUTSIDE\\GAME.NES"}) {
+    for (const char* outside :
+         {"C:\\OUTDIR\\GAME.NES", "C:\\ABS\\GAME.NES", "C:\\ROMS\\UPUP\\OUTSIDE\\GAME.NES"}) {
       EXPECT_EQ(fs.Open(outside, OpenAccess::kReadOnly, handle), FsOutcome::kPathNotFound)
           << outside;
       EXPECT_EQ(fs.FindFirst(outside, kAll, cursor, entry), FsOutcome::kPathNotFound) << outside;
@@ -204,19 +206,25 @@ TEST_F(HostFileSystemTree, SearchPermissionIsNeededToEnterADirectory) {
 
 TEST(HostFileSystemNames, LongAndOddHostNamesAreListedAndOpenedByTheirAliases) {
   TempTree tree;
-  const std::vector<std::string> host_names = {
-      "Legend of Zelda, The (USA).nes", "Super Mario Bros. (World).nes", "contra.nes",
-      "Mixed.Nes", "my game.nes", "a.b.c.nes", "caf\xC3\xA9.nes", "METROID.NES", "metroid.nes",
-      "Excitebike (JU) [!].nes"};
+  const std::vector<std::string> host_names = {"Legend of Zelda, The (USA).nes",
+                                               "Super Mario Bros. (World).nes",
+                                               "contra.nes",
+                                               "Mixed.Nes",
+                                               "my game.nes",
+                                               "a.b.c.nes",
+                                               "caf\xC3\xA9.nes",
+                                               "METROID.NES",
+                                               "metroid.nes",
+                                               "Excitebike (JU) [!].nes"};
   for (const std::string& name : host_names) tree.Write(name, name);
   HostFileSystem fs(FakeEnvironment({}), tree.root());
 
   std::vector<DirectoryEntry> listed = FindAll(fs, "C:\\*.NES");
   // Host-name (byte) order; the plain upper-case name wins over its lower-case twin.
   EXPECT_EQ(Names(listed),
-            (std::vector<std::string>{"EXCITE~1.NES", "LEGEND~1.NES", "METROID.NES",
-                                      "MIXED.NES", "SUPERM~1.NES", "ABC~1.NES", "CAF~1.NES",
-                                      "CONTRA.NES", "METROI~1.NES", "MYGAME~1.NES"}));
+            (std::vector<std::string>{"EXCITE~1.NES", "LEGEND~1.NES", "METROID.NES", "MIXED.NES",
+                                      "SUPERM~1.NES", "ABC~1.NES", "CAF~1.NES", "CONTRA.NES",
+                                      "METROI~1.NES", "MYGAME~1.NES"}));
   for (const DirectoryEntry& entry : listed) EXPECT_EQ(entry.attributes, attribute::kArchive);
 
   EXPECT_EQ(ReadWhole(fs, "C:\\LEGEND~1.NES"), "Legend of Zelda, The (USA).nes");
@@ -316,21 +324,63 @@ TEST(HostFileSystemFiles, OpenTouchesNoFifo) {
   }
 }
 
-TEST(HostFileSystemFiles, CreateMakesARegularFileAndLeavesAnyCaseOfTheNameAlone) {
+// A create makes nothing on the disk: the folder keeps its entries and its times, and the new
+// file is this object's own, under the bare name for "NEW.".
+TEST(HostFileSystemFiles, CreateMakesNothingOnTheDiskAndLeavesAnyCaseOfTheNameAlone) {
   TempTree tree;
   tree.Write("game.nes", "keep me");
   HostFileSystem fs(FakeEnvironment({}), tree.root());
+  struct stat before;
+  ASSERT_EQ(stat(tree.root().c_str(), &before), 0);
   EXPECT_EQ(Create(fs, "C:\\NEW.NES"), FsOutcome::kOk);
-  struct stat status;
-  ASSERT_EQ(stat(tree.Path("NEW.NES").c_str(), &status), 0);
-  EXPECT_EQ(status.st_size, 0);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
   EXPECT_EQ(Create(fs, "C:\\GAME.NES"), FsOutcome::kFileExists);  // game.nes: left alone
   EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "keep me");
-  EXPECT_FALSE(tree.Exists("GAME.NES"));
   EXPECT_EQ(Create(fs, "C:\\NEW."), FsOutcome::kOk);  // the bare name, never "NEW."
-  EXPECT_TRUE(tree.Exists("NEW"));
-  EXPECT_FALSE(tree.Exists("NEW."));
+  EXPECT_EQ(Names(FindAll(fs, "C:\\*.*", 0)),
+            (std::vector<std::string>{"GAME.NES", "NEW", "NEW.NES"}));
+  EXPECT_EQ(ReadWhole(fs, "C:\\NEW.NES"), "");
+  std::set<std::string> on_disk;
+  for (const auto& entry : std::filesystem::directory_iterator(tree.root())) {
+    on_disk.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(on_disk, std::set<std::string>{"game.nes"});
+  struct stat after;
+  ASSERT_EQ(stat(tree.root().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
+// A held file belongs to its folder, not to the folder's inode number: a folder made later in
+// the place of a removed one, under the same number, holds nothing (the birth time tells them
+// apart).
+TEST(HostFileSystemFiles, AFolderThatReusesARemovedOnesInodeHoldsNoneOfItsFiles) {
+  TempTree tree;
+  HostFileSystem fs(FakeEnvironment({}), tree.root());
+  const std::string sub = tree.Path("SUB");
+  if (!RecordsBirthTimes(tree.root())) GTEST_SKIP() << "the file system records no birth times";
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    struct stat first;
+    ASSERT_EQ(stat(sub.c_str(), &first), 0);
+    if (Create(fs, "C:\\SUB\\HELD.NES") != FsOutcome::kOk) {
+      ADD_FAILURE() << "create refused";
+      return;
+    }
+    ASSERT_EQ(rmdir(sub.c_str()), 0);
+    // A tick of the clock that stamps births later (see host_files_test.cpp).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    struct stat second;
+    ASSERT_EQ(stat(sub.c_str(), &second), 0);
+    if (second.st_ino == first.st_ino) {
+      EXPECT_EQ(Names(FindAll(fs, "C:\\SUB\\*.*", 0)), std::vector<std::string>{});
+      EXPECT_EQ(ReadWhole(fs, "C:\\SUB\\HELD.NES"), "<no open>");
+      return;
+    }
+    ASSERT_EQ(rmdir(sub.c_str()), 0);
+  }
+  GTEST_SKIP() << "the file system gave no removed folder's inode number to a new one";
 }
 
 // The created file is an ordinary one whatever the umask says, so that it opens for reading

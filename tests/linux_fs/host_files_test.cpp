@@ -1,8 +1,10 @@
 // The calls on one host file, held to what they promise where another program could tell the
-// difference: a fifo is never opened, and a file another program makes under the name being
-// created is never taken for the one created.
+// difference: a fifo is never opened, a file another program makes under the name being
+// created is never taken for the one created, and a create is refused where the host would
+// refuse it.
 #include "linux_fs/host_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 
 #include "file_system/file_system_queries.h"
 #include "linux_fs/host_file_system.h"
+#include "linux_fs/host_identity.h"
 #include "linux_fs/temp_tree.h"
 
 namespace marvoc {
@@ -42,7 +45,7 @@ TEST(HostFiles, AFifoIsNeverOpened) {
 
 // Another program links its own read-only file under the name and removes it again, over and
 // over, while the name is created: whichever comes first, a create that finds the other file
-// says so and leaves it as it is, and only a file the create made is removed again.
+// says so and leaves it as it is, and forgetting the file a create made never touches it.
 TEST(HostFiles, CreateNeverTakesOverAFileMadeMeanwhile) {
   TempTree tree;
   tree.Write(".theirs", "theirs");
@@ -80,6 +83,74 @@ TEST(HostFiles, CreateNeverTakesOverAFileMadeMeanwhile) {
   EXPECT_EQ(ReadWhole(fs, "C:\\GAME.NES"), "<no open>");
   EXPECT_GT(made_count, 0);
   EXPECT_GT(exists_count, 0);
+}
+
+// A file made after another was removed may get its inode number: the birth time still tells
+// them apart, so the identity of the one is never the other's. (The clock that stamps births
+// moves in ticks of a few milliseconds: the new file is made a tick later.)
+TEST(HostFiles, AFileThatReusesARemovedOnesInodeIsAnotherFile) {
+  TempTree tree;
+  const std::string path = tree.Path("GAME.NES");
+  if (!RecordsBirthTimes(tree.root())) GTEST_SKIP() << "the file system records no birth times";
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    tree.Write("GAME.NES", "first");
+    FileIdentity first;
+    ASSERT_EQ(HostIdentity(AT_FDCWD, path.c_str(), first), 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tree.Write("GAME.NES", "second");
+    FileIdentity second;
+    ASSERT_EQ(HostIdentity(AT_FDCWD, path.c_str(), second), 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    if (second.file == first.file && second.volume == first.volume) {
+      EXPECT_NE(second, first);
+      return;
+    }
+  }
+  GTEST_SKIP() << "the file system gave no removed file's inode number to a new one";
+}
+
+TEST(HostFiles, TheKindOfAnOpenedFileComesFromAStatThatWorked) {
+  struct Case {
+    int stat_error;
+    mode_t mode;
+    FsOutcome kind;
+  };
+  // A failed fstat leaves the mode unknown, whatever bits the buffer happens to hold.
+  const Case cases[] = {
+      {0, S_IFREG | 0644, FsOutcome::kOk},
+      {0, S_IFDIR | 0755, FsOutcome::kIsDirectory},
+      {0, S_IFIFO | 0644, FsOutcome::kAccessDenied},
+      {EIO, S_IFDIR | 0755, FsOutcome::kDiskFailure},
+      {EIO, S_IFREG | 0644, FsOutcome::kDiskFailure},
+      {EACCES, 0, FsOutcome::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenedFileKind(c.stat_error, c.mode), c.kind) << c.stat_error << " " << c.mode;
+  }
+}
+
+// Nothing is created to find out whether it could be: the file system's figures tell.
+TEST(HostFiles, TheRoomForAnEntryIsForeseenFromTheFileSystemsFigures) {
+  struct Case {
+    EntryRoom room;
+    FsOutcome refusal;
+  };
+  const Case cases[] = {
+      {{false, 1000, 10}, FsOutcome::kOk},
+      {{false, 1000, 0}, FsOutcome::kDirectoryFull},
+      {{false, 0, 0}, FsOutcome::kOk},  // a file system that counts no entries
+      {{true, 1000, 10}, FsOutcome::kWriteProtected},
+      {{true, 1000, 0}, FsOutcome::kWriteProtected},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EntryRoomRefusal(c.room), c.refusal)
+        << c.room.read_only << " " << c.room.entries << " " << c.room.free_entries;
+  }
+  TempTree tree;
+  const int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_EQ(CreateRefusal(fd), FsOutcome::kOk);
+  close(fd);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A real temporary directory for file-system tests, removed with everything in it at the end.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ class TempTree {
  private:
   std::string root_;
 };
+
+// Whether the file system of `path` records when its files were made (statx's birth time).
+inline bool RecordsBirthTimes(const std::string& path) {
+  struct statx status;
+  return statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &status) == 0 &&
+         (status.stx_mask & STATX_BTIME) != 0;
+}
 
 // An environment holding only the given variables.
 inline EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> variables) {
