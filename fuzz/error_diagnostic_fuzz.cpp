@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.AddDrive('D');
   fs.AddFile("C:\\ROMS\\GAME.NES", "NES");
   fs.AddFile("C:\\EMPTY.NES");
-  ErrorSubject subject{role, answer, {}};
+  ErrorSubject subject{role, answer, {}, {}};
   if (resolve) {
     try {
       subject.full_name = ResolveFileName(fs, answer).full_name;

@@ -74,7 +74,8 @@ std::string FullNameOf(FileSystem& file_system, const ErrorSubject& subject) {
 // "NAME is HOST (what the host has there)", or, for a drive that does not exist, which variable
 // would map it. `outcome` is what the host has at the name.
 std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
-                      const std::string& full_name, bool names_directory, FsOutcome& outcome) {
+                      const std::string& full_name, bool names_directory, const std::string& cause,
+                      FsOutcome& outcome) {
   std::string host_path;
   outcome = file_system.HostPath(full_name, host_path);
   const char letter = UpperCaseAscii(full_name[0]);
@@ -89,14 +90,19 @@ std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
            DriveVariableName(letter) + ") is no directory";
   }
   std::string text = shown_name + " is " + PrintableHostPath(host_path);
+  std::string what;
   switch (outcome) {
     case FsOutcome::kFileNotFound:
-      return text + (names_directory ? " (no such directory)" : " (no such file)");
+      what = names_directory ? "no such directory" : "no such file";
+      break;
     case FsOutcome::kPathNotFound:
-      return text + " (no such directory)";
+      what = "no such directory";
+      break;
     default:
-      return text;
+      break;
   }
+  if (!cause.empty()) what += (what.empty() ? "" : "; ") + cause;
+  return what.empty() ? text : text + " (" + what + ")";
 }
 
 // The drive a name names with a leading "X:", as the full name of its root; empty without one.
@@ -141,21 +147,24 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
     full_name = DriveRootOf(subject.name);
     line += ": ";
     line += full_name.empty() ? name + (names_directory ? " is no DOS path" : " is no DOS name")
-                              : WhereItIs(file_system, name, full_name, names_directory, outcome);
+                              : WhereItIs(file_system, name, full_name, names_directory,
+                                          subject.cause, outcome);
   } else if (subject.role == SubjectRole::kListing) {
     // The pattern's directory is what was searched.
     const std::string directory = full_name.substr(0, full_name.rfind('\\') + 1);
     std::string host_path;
     file_system.HostPath(directory, host_path);
     const std::string where = Shown(directory) + " (" + PrintableHostPath(host_path) + ")";
-    if (error_number == error::kFileNotFound) {
+    if (!subject.cause.empty()) {
+      line += ": listing " + name + " in " + where + ": " + subject.cause;
+    } else if (error_number == error::kFileNotFound) {
       line += ": nothing in " + where + " matches " + name +
               "; the listing needs at least one .nes file there";
     } else {
       line += ": listing " + name + " in " + where;
     }
   } else {
-    line += ": " + WhereItIs(file_system, name, full_name, names_directory, outcome);
+    line += ": " + WhereItIs(file_system, name, full_name, names_directory, subject.cause, outcome);
     // No byte could be read: the name is missing (the open made it and took it away again), or
     // it is an empty file.
     if (error_number == kNoSuchFileDiagnostic && outcome == FsOutcome::kOk) {
@@ -168,7 +177,9 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
       (subject.role == SubjectRole::kFileAnswer && subject.name.find('/') != std::string::npos);
   if (answer && LooksLikeHostPath(subject.name)) {
     line += HostPathHint(subject);
-  } else if (subject.role == SubjectRole::kResourceFile && error_number == error::kFileNotFound) {
+  } else if (subject.role == SubjectRole::kResourceFile && error_number == error::kFileNotFound &&
+             subject.cause.empty()) {
+    // Only a file that is missing indeed is one that a copy stands in for.
     line += "; a copy is in " + PrintableText(data_dir);
   }
   return line + "\n";

@@ -12,6 +12,7 @@
 #include "info/parallel_scan.h"
 #include "info/path_walk.h"
 #include "info/progress_line.h"
+#include "info/read_image.h"
 #include "info/report_format.h"
 #include "posix/write_all.h"
 #include "runtime/printable_text.h"
@@ -101,6 +102,31 @@ class ReportOutput {
   int error_ = 0;
 };
 
+// The report of one walked item: a directory that could not be read, or the file read through
+// `buffer` (empty where no buffer could be had).
+ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, ExtraDigests extra) {
+  if (item.error.empty() && !buffer.empty()) {
+    return ReadImage(item.path, buffer, ReadOptions{extra, item.type});
+  }
+  ImageReport report;
+  report.path = item.path;
+  report.error = item.error.empty() ? "not enough memory to read it" : item.error;
+  return report;
+}
+
+// What a report adds to the output, formatted on the worker that read the file.
+ScanOutput OutputOf(const ImageReport& report, bool json) {
+  ScanOutput output;
+  output.ok = report.ok();
+  if (!report.ok()) output.err = ErrorLine(report);
+  if (json) {
+    output.out = JsonLine(report);
+  } else if (report.ok()) {
+    output.out = TextBlock(report);
+  }
+  return output;
+}
+
 }  // namespace
 
 bool AsksForInfo(std::span<const char* const> words) {
@@ -112,8 +138,8 @@ bool AsksForInfo(std::span<const char* const> words) {
   return false;
 }
 
-int RunInfoCommand(std::span<const char* const> arguments) {
-  const InfoRequest request = ParseWords(arguments);
+int RunInfoCommand(std::span<const char* const> words) {
+  const InfoRequest request = ParseWords(words);
   if (!request.usage_error.empty()) {
     const std::string line = "marvoc: " + request.usage_error + " (see marvoc --help)\n";
     posix::WriteAll(STDERR_FILENO, line);
@@ -124,30 +150,31 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   ReportOutput output([&progress] { progress.Erase(); });
   bool all_images = true;
   bool first_block = true;
-  const auto deliver = [&](ImageReport& report) {
-    if (!report.ok()) {
-      all_images = false;
+  const auto deliver = [&](ScanOutput& made) {
+    all_images = all_images && made.ok;
+    if (!made.err.empty()) {
       // The error line keeps its place among the reports before it.
       if (!output.Flush()) return false;
       progress.Erase();
-      posix::WriteAll(STDERR_FILENO, ErrorLine(report));
-      return !request.json || output.Add(JsonLine(report));
+      posix::WriteAll(STDERR_FILENO, made.err);
     }
-    if (request.json) return output.Add(JsonLine(report));
-    std::string block = first_block ? "" : "\n";
+    if (made.out.empty()) return true;
+    if (!request.json && !first_block && !output.Add("\n")) return false;
     first_block = false;
-    block += TextBlock(report);
-    return output.Add(block);
+    return output.Add(made.out);
+  };
+  const bool json = request.json;
+  const ExtraDigests extra = request.extra;
+  const auto work = [json, extra](const WalkItem& item, std::span<std::uint8_t> buffer) {
+    return OutputOf(ReportOf(item, buffer, extra), json);
   };
 
   ScanSettings settings;
   settings.threads = UsableCores();
-  settings.window = 4 * static_cast<std::size_t>(settings.threads);
-  settings.extra = request.extra;
   settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
 
   PathWalk walk(request.paths);
-  if (RunParallelScan(walk, settings, deliver)) output.Flush();
+  if (RunParallelScan(walk, settings, work, deliver)) output.Flush();
   progress.Erase();
   if (output.failed()) {
     if (output.error() != EPIPE) {

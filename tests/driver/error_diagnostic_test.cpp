@@ -82,7 +82,43 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
     fs.SetHostRoot('C', "/roms");
     fs.AddFile("C:\\ROMS\\EMPTY.NES");
     ASSERT_EQ(fs.SetCurrentDirectory("C:\\ROMS"), FsOutcome::kOk);
-    const ErrorSubject subject{c.role, c.name, c.full_name};
+    const ErrorSubject subject{c.role, c.name, c.full_name, {}};
+    EXPECT_EQ(ErrorDiagnosticLine(fs, c.number, subject, "/usr/share/marvoc"),
+              std::string(c.line) + "\n")
+        << c.name;
+  }
+}
+
+// The cause an error carries says what its number leaves open, after what the host has at the
+// name; a resource file that is there but could not be opened is no case for a copy.
+TEST(ErrorDiagnostic, TheCauseFollowsWhatTheHostHasThere) {
+  struct Case {
+    int number;
+    SubjectRole role;
+    const char* name;
+    const char* full_name;
+    const char* cause;
+    const char* line;
+  };
+  const Case cases[] = {
+      {75, SubjectRole::kFileAnswer, "new.nes", "C:\\NEW.NES",
+       "it cannot be created there: the file system is read-only",
+       "marvoc: error 75 (Path/File access error): new.nes is /roms/NEW.NES (no such file; it "
+       "cannot be created there: the file system is read-only)"},
+      {75, SubjectRole::kFileAnswer, "sub", "C:\\SUB", "it is a directory",
+       "marvoc: error 75 (Path/File access error): sub is /roms/SUB (it is a directory)"},
+      {53, SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES", "too many open files",
+       "marvoc: error 53 (File not found): C:OPCODES.RES is /roms/OPCODES.RES (too many open "
+       "files)"},
+      {53, SubjectRole::kListing, "*.nes", "C:\\*.NES", "too many open files",
+       "marvoc: error 53 (File not found): listing *.nes in C:\\ (/roms): too many open files"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.SetHostRoot('C', "/roms");
+    fs.AddDirectory("C:\\SUB");
+    fs.AddFile("C:\\OPCODES.RES", "x");
+    const ErrorSubject subject{c.role, c.name, c.full_name, c.cause};
     EXPECT_EQ(ErrorDiagnosticLine(fs, c.number, subject, "/usr/share/marvoc"),
               std::string(c.line) + "\n")
         << c.name;
@@ -106,7 +142,7 @@ TEST(ErrorDiagnostic, HostPathsEscapedUnlessPlainUtf8) {
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     fs.SetHostRoot('C', c.root);
-    const ErrorSubject subject{SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES"};
+    const ErrorSubject subject{SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES", {}};
     EXPECT_EQ(ErrorDiagnosticLine(fs, 53, subject, "/usr/share/marvoc"),
               std::string("marvoc: error 53 (File not found): C:OPCODES.RES is ") + c.shown +
                   "/OPCODES.RES (no such file); a copy is in /usr/share/marvoc\n")
