@@ -10,7 +10,7 @@ namespace marvoc {
 namespace {
 
 // A typed name, shown as typed: its bytes are code page 437, so the high ones are escaped.
-std::string Shown(std::string_view name) { return PrintableText(name, true); }
+std::string Shown(std::string_view name) { return PrintableDosText(name); }
 
 // An answer that a Linux user typed as a host path: "/home/u/roms", "~/roms", "roms/game.nes".
 bool LooksLikeHostPath(std::string_view answer) {
@@ -55,7 +55,7 @@ std::string HostPathHint(const ErrorSubject& subject) {
     then = "answer " + Shown(file);
   }
   return "; answers are DOS names on marvoc's drives: to use the host folder " + Shown(folder) +
-         ", run MARVOC_DRIVE_C=" + PrintableText(ShellWord(folder), true) + " marvoc and " + then;
+         ", run MARVOC_DRIVE_C=" + PrintableDosText(ShellWord(folder)) + " marvoc and " + then;
 }
 
 // The full name that a directory answer stands for (the directory change takes the answer as
@@ -86,10 +86,10 @@ std::string WhereItIs(FileSystem& file_system, const std::string& shown_name,
     if (host_path.empty()) {
       return text + "which is not mapped (" + DriveVariableName(letter) + "=FOLDER maps it)";
     }
-    return text + "whose folder " + PrintableHostPath(host_path) + " (" +
-           DriveVariableName(letter) + ") is no directory";
+    return text + "whose folder " + PrintableText(host_path) + " (" + DriveVariableName(letter) +
+           ") is no directory";
   }
-  std::string text = shown_name + " is " + PrintableHostPath(host_path);
+  std::string text = shown_name + " is " + PrintableText(host_path);
   std::string what;
   switch (outcome) {
     case FsOutcome::kFileNotFound:
@@ -146,15 +146,15 @@ std::string ErrorDiagnosticLine(FileSystem& file_system, int error_number,
     // Resolution itself failed, as it does on a drive that does not exist.
     full_name = DriveRootOf(subject.name);
     line += ": ";
-    line += full_name.empty() ? name + (names_directory ? " is no DOS path" : " is no DOS name")
-                              : WhereItIs(file_system, name, full_name, names_directory,
-                                          subject.cause, outcome);
+    line += full_name.empty()
+                ? name + (names_directory ? " is no DOS path" : " is no DOS name")
+                : WhereItIs(file_system, name, full_name, names_directory, subject.cause, outcome);
   } else if (subject.role == SubjectRole::kListing) {
     // The pattern's directory is what was searched.
     const std::string directory = full_name.substr(0, full_name.rfind('\\') + 1);
     std::string host_path;
     file_system.HostPath(directory, host_path);
-    const std::string where = Shown(directory) + " (" + PrintableHostPath(host_path) + ")";
+    const std::string where = Shown(directory) + " (" + PrintableText(host_path) + ")";
     if (!subject.cause.empty()) {
       line += ": listing " + name + " in " + where + ": " + subject.cause;
     } else if (error_number == error::kFileNotFound) {

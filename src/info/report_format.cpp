@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 
-#include "info/json_text.h"
 #include "info/published_names.h"
 #include "runtime/printable_text.h"
 

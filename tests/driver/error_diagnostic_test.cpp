@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "file_system/memory_file_system.h"
@@ -122,6 +123,43 @@ TEST(ErrorDiagnostic, TheCauseFollowsWhatTheHostHasThere) {
     EXPECT_EQ(ErrorDiagnosticLine(fs, c.number, subject, "/usr/share/marvoc"),
               std::string(c.line) + "\n")
         << c.name;
+  }
+}
+
+// The hint's command is ready to paste: the shell reads its folder back as the folder typed,
+// whatever quotes, blanks or expansions the folder holds (a leading "~/" is the home folder).
+TEST(ErrorDiagnostic, TheHintsCommandGivesTheShellTheFolderAsTyped) {
+  const char* const folders[] = {
+      "/home/o'brien/roms",
+      "/tmp/it's 'quoted'",
+      "/x/$HOME/`id`/$(id)",
+      "/a\\b c",
+      "/q\"uote\"",
+      "~/my 'roms'",
+      "~/plain",
+      "/semi;colon&amp|pipe",
+      "/''",
+  };
+  for (const std::string folder : folders) {
+    MemoryFileSystem fs;
+    const ErrorSubject subject{SubjectRole::kDirectoryAnswer, folder, {}, {}};
+    const std::string line = ErrorDiagnosticLine(fs, 76, subject, "/usr/share/marvoc");
+    const std::size_t start = line.find("MARVOC_DRIVE_C=");
+    const std::size_t end = line.find(" marvoc and ");
+    ASSERT_NE(start, std::string::npos) << line;
+    ASSERT_NE(end, std::string::npos) << line;
+    const std::string word = line.substr(start + 15, end - start - 15);
+    const std::string command = "HOME=/home/u; printf %s " + word;
+    FILE* shell = popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string read_back;
+    char buffer[256];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, shell)) > 0;) {
+      read_back.append(buffer, got);
+    }
+    pclose(shell);
+    const std::string expected = folder.starts_with("~/") ? "/home/u" + folder.substr(1) : folder;
+    EXPECT_EQ(read_back, expected) << word;
   }
 }
 
