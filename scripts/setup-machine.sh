@@ -21,6 +21,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 # libarchive: the .zip and .7z archives whose members --info reads.
 [ -f /usr/include/archive.h ] || need+=(libarchive-dev)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
+# The XML reader of the ROM databases (--info --dat).
+[ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
 if [ "$what" != build ]; then
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 fi
