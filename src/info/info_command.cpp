@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "info/archive_images.h"
 #include "info/parallel_scan.h"
 #include "info/path_walk.h"
 #include "info/progress_line.h"
@@ -114,15 +115,31 @@ ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, Extra
   return report;
 }
 
-// What a report adds to the output, formatted on the worker that read the file.
-ScanOutput OutputOf(const ImageReport& report, bool json) {
-  ScanOutput output;
-  output.ok = report.ok();
-  if (!report.ok()) output.err = ErrorLine(report);
+// Adds what a report gives the output, formatted on the worker that read the file.
+void AddReport(ScanOutput& output, const ImageReport& report, bool json) {
+  output.ok = output.ok && report.ok();
+  if (!report.ok()) output.err += ErrorLine(report);
   if (json) {
-    output.out = JsonLine(report);
+    output.out += JsonLine(report);
   } else if (report.ok()) {
-    output.out = TextBlock(report);
+    if (!output.out.empty()) output.out += '\n';  // the blank line between blocks
+    output.out += TextBlock(report);
+  }
+}
+
+// The output of one walked item: an archive gives its image members' reports in its order
+// (none for an archive without images), anything else the report of one file.
+ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, bool json,
+                    ExtraDigests extra) {
+  ScanOutput output;
+  output.ok = true;
+  if (item.error.empty() && !buffer.empty() && HasArchiveExtension(item.path)) {
+    ArchiveScanRules rules;
+    rules.extra = extra;
+    ReadArchiveImages(item.path, buffer, rules,
+                      [&](ImageReport&& report) { AddReport(output, report, json); });
+  } else {
+    AddReport(output, ReportOf(item, buffer, extra), json);
   }
   return output;
 }
@@ -166,7 +183,7 @@ int RunInfoCommand(std::span<const char* const> words) {
   const bool json = request.json;
   const ExtraDigests extra = request.extra;
   const auto work = [json, extra](const WalkItem& item, std::span<std::uint8_t> buffer) {
-    return OutputOf(ReportOf(item, buffer, extra), json);
+    return OutputOf(item, buffer, json, extra);
   };
 
   ScanSettings settings;

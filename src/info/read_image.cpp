@@ -112,6 +112,16 @@ std::string StartsWith(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+std::string HeaderRefusal(std::span<const std::uint8_t> start) {
+  if (start.size() < kHeaderSize) {
+    return NotAnImage(std::to_string(start.size()) + " bytes, shorter than the 16-byte header");
+  }
+  HeaderBytes header;
+  std::memcpy(header.data(), start.data(), header.size());
+  if (!HasFullInesMagic(header)) return NotAnImage(StartsWith(header));
+  return {};
+}
+
 ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer,
                       const ReadOptions& options) {
   ImageReport report;
@@ -131,13 +141,10 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer,
 
   ssize_t got = ReadFull(file.get(), buffer);
   if (got < 0) return Failed(std::move(report), ReadFailure(errno));
-  if (static_cast<std::size_t>(got) < kHeaderSize) {
-    return Failed(std::move(report),
-                  NotAnImage(std::to_string(got) + " bytes, shorter than the 16-byte header"));
-  }
+  std::string refusal = HeaderRefusal(buffer.first(static_cast<std::size_t>(got)));
+  if (!refusal.empty()) return Failed(std::move(report), std::move(refusal));
   HeaderBytes header;
   std::memcpy(header.data(), buffer.data(), header.size());
-  if (!HasFullInesMagic(header)) return Failed(std::move(report), NotAnImage(StartsWith(header)));
 
   report.facts = DecodeHeader(header, report.file_size);
   ImageHasher hasher(

@@ -29,4 +29,8 @@ struct ReadOptions {
 ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer,
                       const ReadOptions& options = {});
 
+// Why a file whose first bytes are `start` (all of them, when fewer than 16) is not an iNES
+// image: too short for the header, or a magic that is not "NES" and 26; empty when it may be.
+std::string HeaderRefusal(std::span<const std::uint8_t> start);
+
 }  // namespace marvoc::info

@@ -254,7 +254,7 @@ void ImageFields(const ImageReport& report, ReportWriter& w) {
 }  // namespace
 
 std::string TextBlock(const ImageReport& report) {
-  std::string block = "path: " + PrintableText(report.path) + "\n";
+  std::string block = "path: " + PrintableText(DisplayPath(report)) + "\n";
   ReportWriter writer(ReportWriter::Form::kText, block);
   ImageFields(report, writer);
   return block;
@@ -269,6 +269,12 @@ std::string JsonLine(const ImageReport& report) {
     line += ",\"path_hex\":";
     AppendJsonString(line, Hex(BytesOf(report.path)));
   }
+  if (report.member) {
+    line += ",\"member\":";
+    AppendJsonString(line, report.member->name);
+    line += ",\"member_hex\":";
+    AppendJsonString(line, Hex(BytesOf(report.member->stored_name)));
+  }
   line += report.ok() ? ",\"status\":\"ok\"" : ",\"status\":\"error\",\"error\":";
   if (!report.ok()) AppendJsonString(line, report.error);
   ReportWriter writer(ReportWriter::Form::kJson, line, !report.ok());
@@ -278,7 +284,11 @@ std::string JsonLine(const ImageReport& report) {
 }
 
 std::string ErrorLine(const ImageReport& report) {
-  return "marvoc: " + PrintableText(report.path) + ": " + report.error + "\n";
+  return "marvoc: " + PrintableText(DisplayPath(report)) + ": " + report.error + "\n";
+}
+
+std::string DisplayPath(const ImageReport& report) {
+  return report.member ? report.path + "#" + report.member->name : report.path;
 }
 
 }  // namespace marvoc::info

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,38 @@ TEST_F(FileChannelsTest, BinaryReadsAtTheEndOfAFile) {
   std::string empty;
   channels_.ReadBinary(1, empty);
   EXPECT_EQ(fs_.read_calls(), reads);  // an empty buffer reads nothing
+}
+
+// The one-byte path serves the channel read last alone: never another one, never a channel
+// number no channel has (0 included), never a channel once it is closed.
+TEST_F(FileChannelsTest, TheOneBytePathAnswersForTheChannelReadLastAlone) {
+  fs_.AddFile("C:\\ROMS\\A.BIN", "abc");
+  fs_.AddFile("C:\\ROMS\\B.BIN", "xyz");
+  channels_.OpenChannel("a.bin", 1, ChannelMode::kBinary);
+  channels_.OpenChannel("b.bin", 2, ChannelMode::kBinary);
+  const auto held = [this](int channel) {
+    const std::span<const std::uint8_t> bytes = channels_.HeldAhead(channel);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  std::uint8_t byte = 0;
+  EXPECT_EQ(held(0), "");
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.ReadBinary(0, byte); }), error::kBadFileNameOrNumber);
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'a');
+  EXPECT_EQ(held(1), "bc");
+  EXPECT_EQ(held(2), "");
+  channels_.ReadBinary(2, byte);
+  EXPECT_EQ(byte, 'x');
+  channels_.SkipHeld(1);
+  channels_.ReadBinary(2, byte);
+  EXPECT_EQ(byte, 'z');
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'b');
+  const std::array<int, 1> first{1};
+  channels_.CloseChannels(first);
+  EXPECT_EQ(held(1), "");
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.ReadBinary(1, byte); }), error::kBadFileNameOrNumber);
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.ReadBinary(0, byte); }), error::kBadFileNameOrNumber);
 }
 
 TEST_F(FileChannelsTest, BinaryOpenCreatesAMissingFile) {
