@@ -8,23 +8,10 @@
 #include <cstring>
 
 #include "cartridge/ines_layout.h"
+#include "posix/descriptor.h"
 
 namespace marvoc::info {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string Reason(std::string_view cause) {
   std::string reason(kNotAnImage);
@@ -74,8 +61,8 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
   if (S_ISDIR(status.st_mode)) return FailedErrno(std::move(report), EISDIR);
   if (!S_ISREG(status.st_mode)) return Failed(std::move(report), "not a regular file");
 
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return FailedErrno(std::move(report), errno);
+  const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return FailedErrno(std::move(report), errno);
   if (::fstat(file.get(), &status) != 0) return FailedErrno(std::move(report), errno);
   if (!S_ISREG(status.st_mode)) return Failed(std::move(report), "not a regular file");
   report.file_size = static_cast<std::uint64_t>(status.st_size);
