@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <semaphore>
 
 #include "archive/archive_reader.h"
 #include "cartridge/ines_layout.h"
@@ -32,6 +33,30 @@ class FileDescriptor {
 
  private:
   int fd_;
+};
+
+// 7z archives decoded at once in the whole process. Each decoder holds its dictionary (16 MB
+// at 7-Zip's default level) and libarchive's buffers, some 20 MB measured, which on 15 cores
+// took a scan of solid archives past 320 MB; ten at once keep it near 250 MB.
+constexpr std::ptrdiff_t kSevenZipAtOnce = 10;
+
+class SevenZipSlot {
+ public:
+  explicit SevenZipSlot(bool needed) : held_(needed) {
+    if (held_) Slots().acquire();
+  }
+  ~SevenZipSlot() {
+    if (held_) Slots().release();
+  }
+  SevenZipSlot(const SevenZipSlot&) = delete;
+  SevenZipSlot& operator=(const SevenZipSlot&) = delete;
+
+ private:
+  static std::counting_semaphore<kSevenZipAtOnce>& Slots() {
+    static std::counting_semaphore<kSevenZipAtOnce> slots(kSevenZipAtOnce);
+    return slots;
+  }
+  bool held_;
 };
 
 bool EndsWith(std::string_view name, std::string_view extension) {
@@ -138,6 +163,7 @@ void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
   if (::fstat(file.get(), &status) != 0) return report(ArchiveFailure(path, std::strerror(errno)));
   if (!S_ISREG(status.st_mode)) return report(ArchiveFailure(path, "not a regular file"));
 
+  const SevenZipSlot slot(EndsWith(path, ".7z"));
   ArchiveReader reader(file.get());
   if (reader.Open() != Outcome::kOk) return report(ArchiveFailure(path, reader.error()));
   MemberEntry entry;
