@@ -16,9 +16,9 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace marvoc;
+  namespace archive = marvoc::archive;
   using archive::Outcome;
-  fuzz::InputReader input(data, size);
+  marvoc::fuzz::InputReader input(data, size);
   const std::uint64_t bound = static_cast<std::uint64_t>(input.Range(0, 65535));
   const archive::ArchiveLimits limits{
       .output = static_cast<std::uint64_t>(input.Range(0, 65535)) * 16,
