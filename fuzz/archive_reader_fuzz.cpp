@@ -16,9 +16,10 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace archive = marvoc::archive;
+  namespace archive = marvoc::archive;  // libarchive declares a struct archive too
+  namespace fuzz = marvoc::fuzz;
   using archive::Outcome;
-  marvoc::fuzz::InputReader input(data, size);
+  fuzz::InputReader input(data, size);
   const std::uint64_t bound = static_cast<std::uint64_t>(input.Range(0, 65535));
   const archive::ArchiveLimits limits{
       .output = static_cast<std::uint64_t>(input.Range(0, 65535)) * 16,

@@ -91,7 +91,7 @@ bool Fill(ArchiveReader& reader, std::span<std::uint8_t> buffer, std::uint64_t b
 
 // The report of one image member; `outcome` tells whether the archive can go on.
 ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const std::string& path,
-                       std::span<std::uint8_t> buffer, Outcome& outcome) {
+                       std::span<std::uint8_t> buffer, ExtraDigests extra, Outcome& outcome) {
   ImageReport report;
   report.path = path;
   report.member = ArchiveMember{entry.name, entry.stored_name};
@@ -108,13 +108,11 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
 
   std::size_t filled = 0;
   if (!Fill(reader, buffer, kMaxMemberSize, filled, outcome)) return failed(reader.error());
-  if (filled < kHeaderSize) {
-    return failed(std::string(kNotAnImage) + ": " + std::to_string(filled) +
-                  " bytes, shorter than the 16-byte header");
+  if (std::string refusal = HeaderRefusal(buffer.first(filled)); !refusal.empty()) {
+    return failed(std::move(refusal));
   }
   HeaderBytes header;
   std::memcpy(header.data(), buffer.data(), header.size());
-  if (!HasInesMagic(header)) return failed(std::string(kNotAnImage));
 
   report.facts = DecodeHeader(header, report.file_size);
   const std::uint64_t bound = MemberBound(report.facts.declared_size);
@@ -122,11 +120,13 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
     return failed("larger than " + std::to_string(bound) +
                   " bytes (its header's size and 1 MiB), not read");
   }
-  ImageHasher hasher(SectionBounds{
-      .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
-      .prg_size = report.facts.prg_rom_size,
-      .chr_size = report.facts.chr_rom_size,
-  });
+  ImageHasher hasher(
+      SectionBounds{
+          .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
+          .prg_size = report.facts.prg_rom_size,
+          .chr_size = report.facts.chr_rom_size,
+      },
+      extra);
   while (filled > 0) {
     hasher.Feed(buffer.first(filled));
     if (filled < buffer.size()) break;  // the member's end
@@ -176,7 +176,7 @@ void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
     }
     if (!IsImageMember(entry, rules)) continue;
     Outcome read = Outcome::kOk;
-    report(ReadMember(reader, entry, path, buffer, read));
+    report(ReadMember(reader, entry, path, buffer, rules.extra, read));
     if (read == Outcome::kArchiveFailed) return;  // its report gave the reason
   }
   if (outcome == Outcome::kArchiveFailed) report(ArchiveFailure(path, reader.error()));
