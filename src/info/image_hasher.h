@@ -21,6 +21,7 @@ struct Digest {
 struct ImageDigests {
   Digest file;
   Digest rom;
+  Digest data;  // TEMPORARY until the data digests land
   std::optional<Digest> prg;  // empty when the header declares no program ROM
   std::optional<Digest> chr;  // empty when the header declares no video ROM
 };

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "dat/dat_index.h"
+#include "info/dat_report.h"
+#include "info/dat_scan.h"
 #include "info/parallel_scan.h"
 #include "info/path_walk.h"
 #include "info/progress_line.h"
@@ -28,18 +31,28 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 struct InfoRequest {
   bool json = false;
   std::vector<std::string> paths;
-  std::string usage_error;  // set when the words ask for nothing this mode does
+  std::vector<std::string> databases;  // each --dat FILE, in order
+  std::string usage_error;             // set when the words ask for nothing this mode does
 };
 
 InfoRequest ParseWords(std::span<const char* const> words) {
   InfoRequest request;
   bool options_ended = false;
-  for (const char* word : words) {
-    const std::string_view text = word;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view text = words[i];
     if (!options_ended && text == "--") {
       options_ended = true;
     } else if (!options_ended && text == "--json") {
       request.json = true;
+    } else if (!options_ended && text == kDatOption) {
+      if (i + 1 == words.size()) {
+        request.usage_error = "--dat needs a FILE";
+        return request;
+      }
+      request.databases.emplace_back(words[++i]);
+    } else if (!options_ended && text.starts_with(kDatOption) &&
+               text.substr(kDatOption.size()).starts_with("=")) {
+      request.databases.emplace_back(text.substr(kDatOption.size() + 1));
     } else if (!options_ended && text.size() > 1 && text[0] == '-') {
       request.usage_error = "unknown option '" + PrintableText(text) + "' for --info";
       return request;
@@ -93,26 +106,52 @@ class ReportOutput {
 };
 
 // The report of one walked item: a directory that could not be read, or the file read through
-// `buffer` (empty where no buffer could be had).
-ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer) {
-  if (item.error.empty() && !buffer.empty()) return ReadImage(item.path, buffer);
+// `buffer` (empty where no buffer could be had) and, with databases, matched.
+ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer,
+                     const dat::DatSet* databases) {
+  if (item.error.empty() && !buffer.empty()) {
+    return databases ? ReadAndMatch(item.path, *databases, buffer) : ReadImage(item.path, buffer);
+  }
   ImageReport report;
   report.path = item.path;
   report.error = item.error.empty() ? "not enough memory to read it" : item.error;
   return report;
 }
 
-// What a report adds to the output, formatted on the worker that read the file.
-ScanOutput OutputOf(const ImageReport& report, bool json) {
+// What a report adds to the output, formatted on the worker that read the file; with databases,
+// what they know of it too.
+ScanOutput OutputOf(const ImageReport& report, bool json, bool with_databases) {
   ScanOutput output;
   output.ok = report.ok();
   if (!report.ok()) output.err = ErrorLine(report);
   if (json) {
     output.out = JsonLine(report);
+    if (with_databases) {
+      // The members go before the object's closing brace and line end.
+      std::string members;
+      AppendDatJson(members, report.dat ? &*report.dat : nullptr);
+      output.out.insert(output.out.size() - 2, members);
+    }
   } else if (report.ok()) {
     output.out = TextBlock(report);
+    if (report.dat) output.out += DatTextLines(*report.dat);
   }
+  if (report.dat) output.tally = DatTally::CodeOf(*report.dat);
   return output;
+}
+
+// Loads the databases; on failure says which and where on standard error.
+bool LoadDatabases(const std::vector<std::string>& paths, dat::DatSet& set) {
+  dat::DatSetOutcome loaded = dat::LoadDatSet(paths);
+  if (!loaded.ok()) {
+    const std::string line = "marvoc: " + PrintableText(loaded.failed_path) +
+                             ": cannot use this ROM database: " + PrintableText(loaded.error) +
+                             "\n";
+    posix::WriteAll(STDERR_FILENO, line);
+    return false;
+  }
+  set = std::move(loaded.set);
+  return true;
 }
 
 }  // namespace
@@ -125,12 +164,18 @@ int RunInfoCommand(std::span<const char* const> arguments) {
     return kExitBadArgument;
   }
 
+  const bool with_databases = !request.databases.empty();
+  dat::DatSet databases;
+  if (with_databases && !LoadDatabases(request.databases, databases)) return kExitBadArgument;
+
   ProgressLine progress(STDERR_FILENO);
   ReportOutput output([&progress] { progress.Erase(); });
   bool all_images = true;
   bool first_block = true;
+  DatTally tally;
   const auto deliver = [&](ScanOutput& made) {
     all_images = all_images && made.ok;
+    if (made.ok && with_databases) tally.Add(made.tally);
     if (!made.err.empty()) {
       // The error line keeps its place among the reports before it.
       if (!output.Flush()) return false;
@@ -143,17 +188,22 @@ int RunInfoCommand(std::span<const char* const> arguments) {
     return output.Add(made.out);
   };
   const bool json = request.json;
-  const auto work = [json](const WalkItem& item, std::span<std::uint8_t> buffer) {
-    return OutputOf(ReportOf(item, buffer), json);
+  const dat::DatSet* set = with_databases ? &databases : nullptr;
+  const auto work = [json, set](const WalkItem& item, std::span<std::uint8_t> buffer) {
+    return OutputOf(ReportOf(item, buffer, set), json, set != nullptr);
   };
 
   ScanSettings settings;
   settings.threads = UsableCores();
   settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
 
-  PathWalk walk(request.paths);
-  if (RunParallelScan(walk, settings, work, deliver)) output.Flush();
+  PathWalk walk(request.paths, with_databases);
+  const bool finished = RunParallelScan(walk, settings, work, deliver);
+  if (finished) output.Flush();
   progress.Erase();
+  if (finished && with_databases && !output.failed()) {
+    posix::WriteAll(STDERR_FILENO, DatSummaryLine(tally));
+  }
   if (output.failed()) {
     if (output.error() != EPIPE) {
       posix::WriteAll(STDERR_FILENO, OutputFailureLine(output.error()));

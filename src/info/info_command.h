@@ -15,6 +15,7 @@
 namespace marvoc::info {
 
 inline constexpr std::string_view kInfoOption = "--info";
+inline constexpr std::string_view kDatOption = "--dat";
 
 // `arguments`: the words after --info.
 int RunInfoCommand(std::span<const char* const> arguments);

@@ -32,6 +32,7 @@ struct ScanOutput {
   std::string out;  // for standard output
   std::string err;  // for standard error, in its place among the outputs before it
   bool ok = false;  // the item was read and is an image
+  unsigned tally = 0;  // what a run's closing summary counts of this item, as `work` sets it
 };
 
 struct ScanProgress {

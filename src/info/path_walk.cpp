@@ -25,7 +25,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // What the walk does with one entry: enter it, read it, or pass it by (nothing).
-std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
+std::optional<EntryKind> Classify(int dir_fd, const dirent& entry, bool take_headerless) {
   unsigned char type = entry.d_type;
   if (type == DT_UNKNOWN) {
     struct stat status {};
@@ -41,7 +41,9 @@ std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
     }
   }
   if (type == DT_DIR) return EntryKind::kDirectory;
-  if (!HasNesExtension(entry.d_name)) return std::nullopt;
+  if (!HasNesExtension(entry.d_name) && !(take_headerless && HasUnhExtension(entry.d_name))) {
+    return std::nullopt;
+  }
   if (type == DT_LNK) {
     // A link named *.nes is read where it leads, unless it leads to a directory.
     struct stat status {};
@@ -54,12 +56,19 @@ std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
 
 }  // namespace
 
-bool HasNesExtension(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && (end[1] | 0x20) == 'n' && (end[2] | 0x20) == 'e' &&
-         (end[3] | 0x20) == 's';
+bool HasExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size() + 1) return false;
+  const std::string_view end = name.substr(name.size() - extension.size() - 1);
+  if (end[0] != '.') return false;
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    if ((end[i + 1] | 0x20) != extension[i]) return false;
+  }
+  return true;
 }
+
+bool HasNesExtension(std::string_view name) { return HasExtension(name, "nes"); }
+
+bool HasUnhExtension(std::string_view name) { return HasExtension(name, "unh"); }
 
 struct PathWalk::Directory {
   std::string path;
@@ -72,7 +81,8 @@ struct PathWalk::Directory {
   }
 };
 
-PathWalk::PathWalk(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+PathWalk::PathWalk(std::vector<std::string> paths, bool take_headerless)
+    : paths_(std::move(paths)), take_headerless_(take_headerless) {}
 
 PathWalk::~PathWalk() = default;
 
@@ -106,7 +116,7 @@ std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (const std::optional<EntryKind> kind = Classify(fd, *entry)) {
+    if (const std::optional<EntryKind> kind = Classify(fd, *entry, take_headerless_)) {
       directory->entries.push_back(Entry{std::string(name), *kind});
     }
   }
