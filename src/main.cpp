@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   const char* const* words = argv;
   const std::span<const char* const> command_line(words, argc > 0 ? std::size_t(argc) : 0);
   // The report mode needs neither console nor drives: it is answered before either exists.
-  if (command_line.size() > 1 && command_line[1] == info::kInfoOption) {
-    return info::RunInfoCommand(command_line.subspan(2));
+  if (command_line.size() > 1 && info::AsksForInfo(command_line.subspan(1))) {
+    return info::RunInfoCommand(command_line.subspan(1));
   }
   const CommandLineAnswer answer =
       AnswerCommandLine(command_line.empty() ? command_line : command_line.subspan(1));

@@ -133,10 +133,31 @@ Outcome ArchiveReader::ArchiveOrMemberFailure(long code, std::string_view what) 
   return code <= ARCHIVE_FATAL ? FailArchive(std::move(reason)) : FailMember(std::move(reason));
 }
 
+// True for a zip of no member: only the end record, with no comment (libarchive will not
+// take it for a zip).
+bool IsEmptyZip(DescriptorSource& source) {
+  constexpr std::size_t kEndRecordSize = 22;
+  std::uint8_t record[kEndRecordSize];
+  if (source.size() != kEndRecordSize || source.Seek(0, SEEK_SET) != 0) return false;
+  std::size_t filled = 0;
+  while (filled < kEndRecordSize) {
+    const ssize_t got = source.Read(std::span(record + filled, kEndRecordSize - filled));
+    if (got <= 0) return false;
+    filled += static_cast<std::size_t>(got);
+  }
+  static constexpr std::uint8_t kEmpty[kEndRecordSize] = {'P', 'K', 5, 6};
+  return std::memcmp(record, kEmpty, kEndRecordSize) == 0;
+}
+
 Outcome ArchiveReader::Open() {
   const Utf8Locale locale;
   archive_ = channel_->OpenHandle(true, error_);
   if (archive_ == nullptr) {
+    if (IsEmptyZip(channel_->source)) {
+      empty_ = true;
+      error_.clear();
+      return Outcome::kOk;
+    }
     failed_ = true;
     return Outcome::kArchiveFailed;
   }
@@ -162,6 +183,7 @@ std::string ArchiveReader::StoredName(std::size_t index) {
 
 Outcome ArchiveReader::NextMember(MemberEntry& entry) {
   if (failed_) return Outcome::kArchiveFailed;
+  if (empty_) return Outcome::kEnd;
   const Utf8Locale locale;
   if (in_member_ && !member_done_ && is_7z_ && member_size_) {
     // Skipping in a 7z decodes the rest of the member all the same.

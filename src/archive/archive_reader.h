@@ -81,6 +81,7 @@ class ArchiveReader {
   ::archive* names_ = nullptr;
   std::size_t names_at_ = 0;  // entries the name pass has taken
   bool is_7z_ = false;
+  bool empty_ = false;  // a zip of no member, which libarchive does not open
   bool failed_ = false;
   std::size_t members_ = 0;
   std::uint64_t output_ = 0;

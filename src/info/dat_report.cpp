@@ -115,28 +115,6 @@ void AppendDatJson(std::string& out, const DatFindings* findings) {
   OptionalHex(out, "header_expected_ines", findings ? findings->expected_ines : std::nullopt);
 }
 
-// Bit 0: matched; bits 1-2: the verdict; bit 3: set (a code of 0 is no image's).
-unsigned DatTally::CodeOf(const DatFindings& findings) {
-  return 8u | (findings.matches.empty() ? 0u : 1u) | static_cast<unsigned>(findings.verdict) << 1;
-}
-
-void DatTally::Add(unsigned code) {
-  if ((code & 8u) == 0) return;
-  ++images;
-  if ((code & 1u) != 0) ++matched;
-  switch (static_cast<HeaderVerdict>((code >> 1) & 3u)) {
-    case HeaderVerdict::kRight:
-      ++right;
-      break;
-    case HeaderVerdict::kDiffers:
-      ++differs;
-      break;
-    case HeaderVerdict::kUnknown:
-      ++unknown;
-      break;
-  }
-}
-
 std::string DatSummaryLine(const DatTally& tally) {
   return "marvoc: " + std::to_string(tally.images) + " images, " + std::to_string(tally.matched) +
          " matched; headers: " + std::to_string(tally.right) + " right, " +

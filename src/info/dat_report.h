@@ -10,6 +10,7 @@
 #include <string>
 
 #include "info/dat_findings.h"
+#include "info/dat_tally.h"
 
 namespace marvoc::info {
 
@@ -18,17 +19,6 @@ std::string DatTextLines(const DatFindings& findings);
 
 // The JSON members, each led by a comma, to put before the record's closing brace.
 void AppendDatJson(std::string& out, const DatFindings* findings);
-
-struct DatTally {
-  std::size_t images = 0;  // ok reports
-  std::size_t matched = 0;
-  std::size_t right = 0;
-  std::size_t differs = 0;
-  std::size_t unknown = 0;
-  // What one image adds, as a small code that a scan's output carries from its worker.
-  static unsigned CodeOf(const DatFindings& findings);
-  void Add(unsigned code);
-};
 
 // "marvoc: 12 images, 10 matched; headers: 7 right, 2 differ, 3 unknown\n"
 std::string DatSummaryLine(const DatTally& tally);

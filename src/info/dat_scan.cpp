@@ -26,6 +26,7 @@ void TryHeaderless(ImageReport& report, const dat::DatSet& set, std::span<std::u
   headerless.file_size = whole->size;
   headerless.headerless = true;
   headerless.digests.file = headerless.digests.data = headerless.digests.rom = whole->digest;
+  headerless.facts = HeaderFacts{};
   headerless.dat = std::move(findings);
   report = std::move(headerless);
 }
@@ -33,10 +34,11 @@ void TryHeaderless(ImageReport& report, const dat::DatSet& set, std::span<std::u
 }  // namespace
 
 ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
-                         std::span<std::uint8_t> buffer) {
-  ImageReport report = ReadImage(path, buffer);
+                         std::span<std::uint8_t> buffer, const ReadOptions& options) {
+  ImageReport report = ReadImage(path, buffer, options);
   if (!report.ok()) {
-    TryHeaderless(report, set, buffer);
+    // Only a file that was read and is no iNES image may be headerless data.
+    if (report.error.starts_with(kNotAnImage)) TryHeaderless(report, set, buffer);
     return report;
   }
   const ImageKeys keys = KeysOf(report);
@@ -44,6 +46,10 @@ ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
     return Sha1WithHeader(path, kHeaderSize, header, buffer);
   });
   return report;
+}
+
+void MatchMember(ImageReport& report, const dat::DatSet& set) {
+  report.dat = MatchImage(set, KeysOf(report), nullptr);
 }
 
 }  // namespace marvoc::info

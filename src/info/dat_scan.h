@@ -15,10 +15,16 @@
 
 #include "dat/dat_index.h"
 #include "info/image_report.h"
+#include "info/read_image.h"
 
 namespace marvoc::info {
 
 ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
-                         std::span<std::uint8_t> buffer);
+                         std::span<std::uint8_t> buffer, const ReadOptions& options = {});
+
+// Matches an image read from inside an archive. Its bytes cannot be read again, so a headered
+// entry whose header attribute differs from the member's is found only when the entry gives
+// no SHA-1 (its CRC32 decides); and a member without the iNES magic is not matched as data.
+void MatchMember(ImageReport& report, const dat::DatSet& set);
 
 }  // namespace marvoc::info

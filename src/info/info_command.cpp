@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dat/dat_index.h"
+#include "info/archive_images.h"
 #include "info/dat_report.h"
 #include "info/dat_scan.h"
 #include "info/parallel_scan.h"
@@ -30,6 +31,7 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 
 struct InfoRequest {
   bool json = false;
+  ExtraDigests extra;
   std::vector<std::string> paths;
   std::vector<std::string> databases;  // each --dat FILE, in order
   std::string usage_error;             // set when the words ask for nothing this mode does
@@ -38,22 +40,30 @@ struct InfoRequest {
 InfoRequest ParseWords(std::span<const char* const> words) {
   InfoRequest request;
   bool options_ended = false;
+  bool mode_seen = false;  // the --info that chose this mode, wherever it stands
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view text = words[i];
-    if (!options_ended && text == "--") {
+    if (options_ended) {
+      request.paths.emplace_back(text);
+    } else if (text == "--") {
       options_ended = true;
-    } else if (!options_ended && text == "--json") {
+    } else if (text == kInfoOption && !mode_seen) {
+      mode_seen = true;
+    } else if (text == "--json") {
       request.json = true;
-    } else if (!options_ended && text == kDatOption) {
+    } else if (text == kDatOption) {
       if (i + 1 == words.size()) {
         request.usage_error = "--dat needs a FILE";
         return request;
       }
       request.databases.emplace_back(words[++i]);
-    } else if (!options_ended && text.starts_with(kDatOption) &&
-               text.substr(kDatOption.size()).starts_with("=")) {
+    } else if (text.starts_with(kDatOption) && text.substr(kDatOption.size()).starts_with("=")) {
       request.databases.emplace_back(text.substr(kDatOption.size() + 1));
-    } else if (!options_ended && text.size() > 1 && text[0] == '-') {
+    } else if (text == "--md5") {
+      request.extra.md5 = true;
+    } else if (text == "--sha256") {
+      request.extra.sha256 = true;
+    } else if (text.size() > 1 && text[0] == '-') {
       request.usage_error = "unknown option '" + PrintableText(text) + "' for --info";
       return request;
     } else {
@@ -105,12 +115,20 @@ class ReportOutput {
   int error_ = 0;
 };
 
+// What every item of a run is read and reported with.
+struct ScanRules {
+  bool json = false;
+  ExtraDigests extra;
+  const dat::DatSet* databases = nullptr;  // with --dat
+};
+
 // The report of one walked item: a directory that could not be read, or the file read through
 // `buffer` (empty where no buffer could be had) and, with databases, matched.
-ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer,
-                     const dat::DatSet* databases) {
+ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, const ScanRules& rules) {
   if (item.error.empty() && !buffer.empty()) {
-    return databases ? ReadAndMatch(item.path, *databases, buffer) : ReadImage(item.path, buffer);
+    const ReadOptions options{rules.extra, item.type};
+    if (rules.databases) return ReadAndMatch(item.path, *rules.databases, buffer, options);
+    return ReadImage(item.path, buffer, options);
   }
   ImageReport report;
   report.path = item.path;
@@ -118,25 +136,43 @@ ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer,
   return report;
 }
 
-// What a report adds to the output, formatted on the worker that read the file; with databases,
-// what they know of it too.
-ScanOutput OutputOf(const ImageReport& report, bool json, bool with_databases) {
-  ScanOutput output;
-  output.ok = report.ok();
-  if (!report.ok()) output.err = ErrorLine(report);
-  if (json) {
-    output.out = JsonLine(report);
-    if (with_databases) {
-      // The members go before the object's closing brace and line end.
+// Adds what a report gives the output, formatted on the worker that read the file; with
+// databases, what they know of it too.
+void AddReport(ScanOutput& output, const ImageReport& report, const ScanRules& rules) {
+  output.ok = output.ok && report.ok();
+  if (!report.ok()) output.err += ErrorLine(report);
+  if (rules.json) {
+    std::string line = JsonLine(report);
+    if (rules.databases) {
+      // The members go before the object's closing brace and its line end.
       std::string members;
       AppendDatJson(members, report.dat ? &*report.dat : nullptr);
-      output.out.insert(output.out.size() - 2, members);
+      line.insert(line.size() - 2, members);
     }
+    output.out += line;
   } else if (report.ok()) {
-    output.out = TextBlock(report);
+    if (!output.out.empty()) output.out += '\n';  // the blank line between blocks
+    output.out += TextBlock(report);
     if (report.dat) output.out += DatTextLines(*report.dat);
   }
-  if (report.dat) output.tally = DatTally::CodeOf(*report.dat);
+  if (report.ok() && report.dat) output.tally.Count(*report.dat);
+}
+
+// The output of one walked item: an archive gives its image members' reports in its order
+// (none for an archive without images), anything else the report of one file.
+ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, const ScanRules& rules) {
+  ScanOutput output;
+  output.ok = true;
+  if (item.error.empty() && !buffer.empty() && HasArchiveExtension(item.path)) {
+    ArchiveScanRules archive;
+    archive.extra = rules.extra;
+    ReadArchiveImages(item.path, buffer, archive, [&](ImageReport&& report) {
+      if (rules.databases && report.ok()) MatchMember(report, *rules.databases);
+      AddReport(output, report, rules);
+    });
+  } else {
+    AddReport(output, ReportOf(item, buffer, rules), rules);
+  }
   return output;
 }
 
@@ -156,8 +192,17 @@ bool LoadDatabases(const std::vector<std::string>& paths, dat::DatSet& set) {
 
 }  // namespace
 
-int RunInfoCommand(std::span<const char* const> arguments) {
-  const InfoRequest request = ParseWords(arguments);
+bool AsksForInfo(std::span<const char* const> words) {
+  for (const char* word : words) {
+    const std::string_view text = word;
+    if (text == "--") return false;
+    if (text == kInfoOption) return true;
+  }
+  return false;
+}
+
+int RunInfoCommand(std::span<const char* const> words) {
+  const InfoRequest request = ParseWords(words);
   if (!request.usage_error.empty()) {
     const std::string line = "marvoc: " + request.usage_error + " (see marvoc --help)\n";
     posix::WriteAll(STDERR_FILENO, line);
@@ -175,7 +220,7 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   DatTally tally;
   const auto deliver = [&](ScanOutput& made) {
     all_images = all_images && made.ok;
-    if (made.ok && with_databases) tally.Add(made.tally);
+    tally += made.tally;
     if (!made.err.empty()) {
       // The error line keeps its place among the reports before it.
       if (!output.Flush()) return false;
@@ -187,10 +232,9 @@ int RunInfoCommand(std::span<const char* const> arguments) {
     first_block = false;
     return output.Add(made.out);
   };
-  const bool json = request.json;
-  const dat::DatSet* set = with_databases ? &databases : nullptr;
-  const auto work = [json, set](const WalkItem& item, std::span<std::uint8_t> buffer) {
-    return OutputOf(ReportOf(item, buffer, set), json, set != nullptr);
+  const ScanRules rules{request.json, request.extra, with_databases ? &databases : nullptr};
+  const auto work = [&rules](const WalkItem& item, std::span<std::uint8_t> buffer) {
+    return OutputOf(item, buffer, rules);
   };
 
   ScanSettings settings;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace marvoc::info {
@@ -32,6 +33,7 @@ struct Job {
 
 struct Slot {
   ScanOutput output;
+  std::optional<WalkItem> deferred;  // the item, where a worker ran out of memory on it
   bool made = false;
 };
 
@@ -84,16 +86,38 @@ class ScanState {
     if (waiting_ && sequence >= awaited_) Signal(lock);
   }
 
-  // Moves the outputs made from `next` on (before `end`), in order, to `into`.
-  void TakeMade(std::size_t next, std::size_t end, std::vector<ScanOutput>& into) {
+  // Gives an item back that a worker ran out of memory on: the calling thread does it again in
+  // its turn, when the outputs before it are gone.
+  void Defer(std::size_t sequence, WalkItem item) {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[sequence % slots_.size()];
+    slot.deferred = std::move(item);
+    slot.made = true;
+    short_of_memory_ = true;
+    if (waiting_ && sequence >= awaited_) Signal(lock);
+  }
+
+  // True once a worker ran out of memory.
+  bool ShortOfMemory() {
+    std::lock_guard lock(mutex_);
+    return short_of_memory_;
+  }
+
+  // Takes back the jobs no worker has begun, which are the last ones handed over, in order.
+  std::deque<Job> Reclaim() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(jobs_, {});
+  }
+
+  // Moves the slots made from `next` on (before `end`), in order, to `into`.
+  void TakeMade(std::size_t next, std::size_t end, std::vector<Slot>& into) {
     std::lock_guard lock(mutex_);
     for (; next < end; ++next) {
       Slot& slot = slots_[next % slots_.size()];
       if (!slot.made) break;
       held_bytes_ -= slot.output.out.size() + slot.output.err.size();
-      into.push_back(std::move(slot.output));
-      slot.output = ScanOutput{};
-      slot.made = false;
+      into.push_back(std::move(slot));
+      slot = Slot{};
     }
   }
 
@@ -137,6 +161,7 @@ class ScanState {
   std::vector<Slot> slots_;
   std::size_t idle_ = 0;
   std::size_t held_bytes_ = 0;
+  bool short_of_memory_ = false;
   bool closing_ = false;
   // The calling thread's wait, for the output of `awaited_` or a later one.
   bool waiting_ = false;
@@ -181,6 +206,16 @@ std::unique_ptr<std::uint8_t[]> TryBuffer(std::size_t size) {
   }
 }
 
+// One item's output, or nothing where memory ran out.
+std::optional<ScanOutput> TryWork(const ScanWork& work, const WalkItem& item,
+                                  std::span<std::uint8_t> buffer) {
+  try {
+    return work(item, buffer);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 // One item's output; memory that runs out on the way is that item's error, never the scan's.
 ScanOutput WorkGuarded(const ScanWork& work, const WalkItem& item, std::span<std::uint8_t> buffer) {
   try {
@@ -196,7 +231,11 @@ ScanOutput WorkGuarded(const ScanWork& work, const WalkItem& item, std::span<std
 
 void Work(ScanState& state, const ScanWork& work, std::span<std::uint8_t> buffer) {
   while (std::optional<Job> job = state.TakeJob()) {
-    state.Finish(job->sequence, WorkGuarded(work, job->item, buffer));
+    if (std::optional<ScanOutput> output = TryWork(work, job->item, buffer)) {
+      state.Finish(job->sequence, std::move(*output));
+    } else {
+      state.Defer(job->sequence, std::move(job->item));
+    }
   }
 }
 
@@ -212,7 +251,8 @@ class OrderedScan {
         window_(std::max<std::size_t>(settings.window, 1)),
         look_ahead_(std::max(settings.look_ahead, window_)),
         max_workers_(std::max(settings.threads, 1u)),
-        state_(window_) {}
+        state_(window_),
+        own_buffer_(TryBuffer(settings.buffer_size)) {}
 
   ~OrderedScan() {
     state_.Close();
@@ -224,6 +264,7 @@ class OrderedScan {
   bool Run() {
     for (;;) {
       WalkAhead();
+      if (!lean_ && state_.ShortOfMemory()) GoLean();
       const bool handed_over = HandOver();
       const bool delivered = DeliverMade();
       if (stopped_) return false;
@@ -248,7 +289,9 @@ class OrderedScan {
 
   // Hands walked items to the workers while the window has room; true when any went.
   bool HandOver() {
-    const std::size_t room = window_ - (posted_ - delivered_);
+    // In flight may exceed a window made lean meanwhile.
+    const std::size_t in_flight = posted_ - delivered_;
+    const std::size_t room = in_flight < window_ ? window_ - in_flight : 0;
     if (ahead_.empty() || room == 0 || state_.HeldBytes() >= settings_.window_bytes) return false;
     const std::size_t count = std::min({room, ahead_.size(), kWalkTurn});
     StartWorkers(count);
@@ -262,13 +305,29 @@ class OrderedScan {
       return true;
     }
     // Not even one worker: this thread does the work itself.
-    if (!own_buffer_) own_buffer_ = TryBuffer(settings_.buffer_size);
-    const std::span<std::uint8_t> buffer =
-        own_buffer_ ? std::span<std::uint8_t>(own_buffer_.get(), settings_.buffer_size)
-                    : std::span<std::uint8_t>();
-    for (Job& job : batch_) state_.Finish(job.sequence, WorkGuarded(work_, job.item, buffer));
+    for (Job& job : batch_) state_.Finish(job.sequence, WorkGuarded(work_, job.item, OwnBuffer()));
     batch_.clear();
     return true;
+  }
+
+  // This thread's buffer, or an empty one where none can be had.
+  std::span<std::uint8_t> OwnBuffer() {
+    if (!own_buffer_) own_buffer_ = TryBuffer(settings_.buffer_size);
+    if (!own_buffer_) return {};
+    return {own_buffer_.get(), settings_.buffer_size};
+  }
+
+  // Once a worker has run out of memory, the scan holds as little as it can: the jobs no worker
+  // has begun come back, and from then on each worker has at most one job in flight.
+  void GoLean() {
+    lean_ = true;
+    window_ = std::max<std::size_t>(workers_.size(), 1);
+    std::deque<Job> back = state_.Reclaim();
+    for (auto job = back.rbegin(); job != back.rend(); ++job) {
+      ahead_.push_front(std::move(job->item));
+      in_flight_.pop_back();
+      --posted_;
+    }
   }
 
   // One more worker for each job no waiting worker will take, up to the most allowed. A thread
@@ -302,10 +361,15 @@ class OrderedScan {
   bool DeliverMade() {
     made_.clear();
     state_.TakeMade(delivered_, posted_, made_);
-    for (ScanOutput& output : made_) {
+    for (Slot& made : made_) {
+      if (made.deferred) {
+        // A worker ran out of memory on it: done again here, now that little is held.
+        if (!lean_) GoLean();
+        made.output = WorkGuarded(work_, *made.deferred, OwnBuffer());
+      }
       in_flight_.pop_front();
       ++delivered_;
-      if (!deliver_(output)) {
+      if (!deliver_(made.output)) {
         stopped_ = true;
         return true;
       }
@@ -333,17 +397,19 @@ class OrderedScan {
   const ScanSettings& settings_;
   const ScanWork& work_;
   const ScanDeliver& deliver_;
-  const std::size_t window_;
+  std::size_t window_;
   const std::size_t look_ahead_;
   const unsigned max_workers_;
   ScanState state_;
   std::vector<std::unique_ptr<WorkerThread>> workers_;
-  bool refused_ = false;                        // no further worker can be started
-  std::unique_ptr<std::uint8_t[]> own_buffer_;  // for working on this thread when there is none
-  std::deque<WalkItem> ahead_;                  // walked, not yet handed over
-  std::deque<std::string> in_flight_;           // handed over, not yet delivered, oldest first
+  // For work on this thread: where no worker could be started, or one ran out of memory.
+  std::unique_ptr<std::uint8_t[]> own_buffer_;
+  bool refused_ = false;               // no further worker can be started
+  std::deque<WalkItem> ahead_;         // walked, not yet handed over
+  std::deque<std::string> in_flight_;  // handed over, not yet delivered, oldest first
   std::vector<Job> batch_;
-  std::vector<ScanOutput> made_;
+  std::vector<Slot> made_;
+  bool lean_ = false;  // a worker ran out of memory
   std::size_t posted_ = 0;
   std::size_t delivered_ = 0;
   bool walk_ended_ = false;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "info/archive_images.h"
+
 namespace marvoc::info {
 namespace {
 
@@ -17,6 +19,12 @@ enum class EntryKind { kDirectory, kCandidate };
 struct Entry {
   std::string name;
   EntryKind kind;
+  FileType type = FileType::kUnknown;
+};
+
+struct Classified {
+  EntryKind kind;
+  FileType type;
 };
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -25,33 +33,34 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // What the walk does with one entry: enter it, read it, or pass it by (nothing).
-std::optional<EntryKind> Classify(int dir_fd, const dirent& entry, bool take_headerless) {
+std::optional<Classified> Classify(int dir_fd, const dirent& entry, bool take_headerless) {
   unsigned char type = entry.d_type;
+  FileType file_type = TypeOfEntry(type);
   if (type == DT_UNKNOWN) {
     struct stat status {};
     if (::fstatat(dir_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone meanwhile, or unreadable: a .nes name is still reported (reading it says why).
       type = DT_REG;
-    } else if (S_ISDIR(status.st_mode)) {
-      type = DT_DIR;
     } else if (S_ISLNK(status.st_mode)) {
       type = DT_LNK;
     } else {
-      type = DT_REG;
+      file_type = TypeOfMode(status.st_mode);
+      type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
     }
   }
-  if (type == DT_DIR) return EntryKind::kDirectory;
-  if (!HasNesExtension(entry.d_name) && !(take_headerless && HasUnhExtension(entry.d_name))) {
+  if (type == DT_DIR) return Classified{EntryKind::kDirectory, FileType::kDirectory};
+  if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name) &&
+      !(take_headerless && HasUnhExtension(entry.d_name))) {
     return std::nullopt;
   }
   if (type == DT_LNK) {
-    // A link named *.nes is read where it leads, unless it leads to a directory.
+    // A link named *.nes (or *.zip, *.7z) is read where it leads, unless it leads to a directory.
     struct stat status {};
     if (::fstatat(dir_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) {
       return std::nullopt;
     }
   }
-  return EntryKind::kCandidate;
+  return Classified{EntryKind::kCandidate, file_type};
 }
 
 }  // namespace
@@ -116,8 +125,8 @@ std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (const std::optional<EntryKind> kind = Classify(fd, *entry, take_headerless_)) {
-      directory->entries.push_back(Entry{std::string(name), *kind});
+    if (const std::optional<Classified> classified = Classify(fd, *entry, take_headerless_)) {
+      directory->entries.push_back(Entry{std::string(name), classified->kind, classified->type});
     }
   }
   ::closedir(listing);
@@ -136,11 +145,14 @@ std::optional<WalkItem> PathWalk::Next() {
       if (next_path_ == paths_.size()) return std::nullopt;
       const std::string& path = paths_[next_path_++];
       struct stat status {};
-      if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      if (::stat(path.c_str(), &status) != 0) {
+        return WalkItem{path, "", FileType::kUnknown};  // reading it says why
+      }
+      if (S_ISDIR(status.st_mode)) {
         if (std::optional<WalkItem> failed = Enter(path, -1, path)) return failed;
         continue;
       }
-      return WalkItem{path, ""};  // reading it tells a file from what is not one
+      return WalkItem{path, "", TypeOfMode(status.st_mode)};
     }
     Directory& top = *stack_.back();
     if (top.next == top.entries.size()) {
@@ -149,7 +161,7 @@ std::optional<WalkItem> PathWalk::Next() {
     }
     const Entry& entry = top.entries[top.next++];
     const std::string path = Join(top.path, entry.name);
-    if (entry.kind == EntryKind::kCandidate) return WalkItem{path, ""};
+    if (entry.kind == EntryKind::kCandidate) return WalkItem{path, "", entry.type};
     if (std::optional<WalkItem> failed = Enter(path, top.fd, entry.name)) return failed;
   }
 }

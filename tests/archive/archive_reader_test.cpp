@@ -355,6 +355,17 @@ TEST(ArchiveReader, AnArchiveChangedWhileReadFails) {
   ::close(fd);
 }
 
+TEST(ArchiveReader, ArchivesOfNoMember) {
+  TempTree tree;
+  tree.Write("empty.zip", ZipBytes({}));
+  EXPECT_EQ(ReadArchive(tree.Path("empty.zip")).error, "");
+  EXPECT_TRUE(ReadArchive(tree.Path("empty.zip")).members.empty());
+  if (!Have("7zz")) GTEST_SKIP() << "7zz is not installed";
+  Shell("cd " + tree.root() + " && 7zz a -bd empty.7z nothing-of-that-name");
+  EXPECT_EQ(ReadArchive(tree.Path("empty.7z")).error, "");
+  EXPECT_TRUE(ReadArchive(tree.Path("empty.7z")).members.empty());
+}
+
 TEST(ArchiveReader, WhatIsNoArchiveFailsAtOpen) {
   TempTree tree;
   tree.Write("text.zip", "just some text, no archive at all");

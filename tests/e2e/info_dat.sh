@@ -21,7 +21,7 @@ sha = lambda b: hashlib.sha1(b).hexdigest().upper()
 spaced = lambda h: " ".join("%02X" % x for x in h)
 H = bytes.fromhex
 mmc3 = H("4e45531a02014000000000000000000000")[:16]      # iNES, mapper 4
-nes2_206 = H("4e45531a0201e0c8000000000000000001")[:16]  # NES 2.0, mapper 206
+nes2_206 = H("4e45531a0201e0c80000000000000000")  # NES 2.0, mapper 206
 # right.nes: what the NES 2.0 database and the headered DAT both call right.
 b1 = body(40960, 1); write("right.nes", mmc3 + b1)
 # wrong.nes: the NES 2.0 database says mapper 206.
@@ -84,8 +84,7 @@ format: ines
 dat: dats/headered.xml: Attr \x1B[31m(USA) / Attr (USA).nes (header attribute + data sha1)
 header_verdict: differs
 header_differs: mapper 4 -> 206
-header_differs: expansion_device 0 -> 1
-header_expected_nes2: 4e 45 53 1a 02 01 e0 c8 00 00 00 00 00 00 00 01
+header_expected_nes2: 4e 45 53 1a 02 01 e0 c8 00 00 00 00 00 00 00 00
 header_expected_ines: 4e 45 53 1a 02 01 e0 c0 00 00 00 00 00 00 00 00
 path: roms/data.unh
 format: headerless
@@ -97,8 +96,8 @@ dat: dats/libretro.dat: Pair (Europe) / Pair (Europe).unh (data sha1, verified)
 header_verdict: differs
 path: roms/right.nes
 format: ines
-dat: dats/nes20db.xml: Right (USA) / Licensed\\Right (USA).nes (rom sha1)
 dat: dats/headered.xml: Right (USA) / Right (USA).nes (file sha1, verified)
+dat: dats/nes20db.xml: Right (USA) / Licensed\\Right (USA).nes (rom sha1)
 header_verdict: right
 header_expected_nes2: 4e 45 53 1a 02 01 40 08 00 00 00 00 00 00 00 00
 header_expected_ines: 4e 45 53 1a 02 01 40 00 00 00 00 00 00 00 00 00
@@ -129,10 +128,10 @@ assert attr["header_verdict"] == "differs", attr
 assert attr["dat_matches"] == [{"database": "dats/headered.xml", "game": "Attr \u001b[31m(USA)",
     "rom": "Attr (USA).nes", "matched_by": "header attribute + data sha1", "status": None}], attr
 assert attr["header_differences"][0] == {"field": "mapper", "found": "4", "expected": "206"}
-assert attr["header_expected_nes2"] == "4e45531a0201e0c8000000000000000001"[:32]
+assert attr["header_expected_nes2"] == "4e45531a0201e0c80000000000000000"
 assert attr["header_entries_disagree"] is False
 assert objects["right.nes"]["header_verdict"] == "right"
-assert [m["matched_by"] for m in objects["right.nes"]["dat_matches"]] == ["rom sha1", "file sha1"]
+assert [m["matched_by"] for m in objects["right.nes"]["dat_matches"]] == ["file sha1", "rom sha1"]
 data = objects["data.unh"]
 assert data["status"] == "ok" and data["format"] == "headerless" and data["header_verdict"] == "unknown"
 assert data["crc32"] == data["data_crc32"] and data["mapper"] is None, data

@@ -18,8 +18,8 @@ expect_steps "make deb" "$WORK/make.log" "$WORK/build/: configure (Release, pref
 [ "$(dpkg-deb -f "$deb" Package)" = marvoc ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-# libdeflate, zlib and Nettle are --info's digests.
-for library in 'libc6 ' 'libstdc++6 ' 'libdeflate0 ' 'libnettle8' 'zlib1g '; do
+# libdeflate, zlib and Nettle are --info's digests; libarchive its archives.
+for library in 'libc6 ' 'libstdc++6 ' 'libdeflate0 ' 'libnettle8' 'zlib1g ' 'libarchive13 '; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
 done
 echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
