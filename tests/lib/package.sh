@@ -9,8 +9,10 @@ BUILD=$(realpath "${2:?usage: script SOURCE_DIR BUILD_DIR}")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# The scripts call make as a user would, not as a part of the make that runs the tests.
-unset MAKEFLAGS MFLAGS MAKELEVEL
+# The scripts call make as a user would, not as a part of the make that runs the tests; nor do
+# they take that make's settings (`make test` sets MARVOC_SKIPS=later, which holds back the
+# reasons of the skips that quiet_steps.sh expects at once; VERBOSE=1 shows every step's output).
+unset MAKEFLAGS MFLAGS MAKELEVEL MARVOC_SKIPS VERBOSE
 
 INSTALLED_FILES=(
   bin/marvoc
