@@ -9,9 +9,8 @@ BUILD=$(realpath "${2:?usage: script SOURCE_DIR BUILD_DIR}")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# The scripts call make as a user would, not as a part of the make that runs the tests; nor do
-# they take that make's settings (`make test` sets MARVOC_SKIPS=later, which holds back the
-# reasons of the skips that quiet_steps.sh expects at once; VERBOSE=1 shows every step's output).
+# The scripts call make as a user would, not as a part of the make that runs the tests, and
+# without its settings (`make test VERBOSE=1` would show every step the scripts count).
 unset MAKEFLAGS MFLAGS MAKELEVEL MARVOC_SKIPS VERBOSE
 
 INSTALLED_FILES=(
