@@ -3,13 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "info/archive_images.h"
+#include "posix/descriptor.h"
+#include "posix/directory_entries.h"
 
 namespace marvoc::info {
 namespace {
@@ -33,7 +34,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // What the walk does with one entry: enter it, read it, or pass it by (nothing).
-std::optional<Classified> Classify(int dir_fd, const dirent& entry) {
+std::optional<Classified> Classify(int dir_fd, const dirent& entry, bool take_headerless) {
   unsigned char type = entry.d_type;
   FileType file_type = TypeOfEntry(type);
   if (type == DT_UNKNOWN) {
@@ -49,7 +50,10 @@ std::optional<Classified> Classify(int dir_fd, const dirent& entry) {
     }
   }
   if (type == DT_DIR) return Classified{EntryKind::kDirectory, FileType::kDirectory};
-  if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name)) return std::nullopt;
+  if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name) &&
+      !(take_headerless && HasUnhExtension(entry.d_name))) {
+    return std::nullopt;
+  }
   if (type == DT_LNK) {
     // A link named *.nes (or *.zip, *.7z) is read where it leads, unless it leads to a directory.
     struct stat status {};
@@ -60,27 +64,35 @@ std::optional<Classified> Classify(int dir_fd, const dirent& entry) {
   return Classified{EntryKind::kCandidate, file_type};
 }
 
+WalkItem CannotRead(const std::string& directory, int error) {
+  return WalkItem{directory, std::string("cannot read the directory: ") + std::strerror(error)};
+}
+
 }  // namespace
 
-bool HasNesExtension(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && (end[1] | 0x20) == 'n' && (end[2] | 0x20) == 'e' &&
-         (end[3] | 0x20) == 's';
+bool HasExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size() + 1) return false;
+  const std::string_view end = name.substr(name.size() - extension.size() - 1);
+  if (end[0] != '.') return false;
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    if ((end[i + 1] | 0x20) != extension[i]) return false;
+  }
+  return true;
 }
+
+bool HasNesExtension(std::string_view name) { return HasExtension(name, "nes"); }
+
+bool HasUnhExtension(std::string_view name) { return HasExtension(name, "unh"); }
 
 struct PathWalk::Directory {
   std::string path;
-  int fd = -1;
+  posix::Descriptor fd;  // kept open for openat and fstatat below it
   std::vector<Entry> entries;
   std::size_t next = 0;
-
-  ~Directory() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
-PathWalk::PathWalk(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+PathWalk::PathWalk(std::vector<std::string> paths, bool take_headerless)
+    : paths_(std::move(paths)), take_headerless_(take_headerless) {}
 
 PathWalk::~PathWalk() = default;
 
@@ -89,39 +101,20 @@ std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
   // Below a PATH a directory is opened by name from its parent, never through a link. Non-
   // blocking: a FIFO put in a directory's place meanwhile is refused, never waited on.
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-  const int fd = parent_fd < 0 ? ::open(path.c_str(), kFlags)
-                               : ::openat(parent_fd, name.c_str(), kFlags | O_NOFOLLOW);
-  if (fd < 0)
-    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(errno)};
+  posix::Descriptor fd(parent_fd < 0 ? ::open(path.c_str(), kFlags)
+                                     : ::openat(parent_fd, name.c_str(), kFlags | O_NOFOLLOW));
+  if (!fd.valid()) return CannotRead(path, errno);
   auto directory = std::make_unique<Directory>();
   directory->path = path;
-  directory->fd = fd;
-  // fdopendir takes the descriptor over; a duplicate keeps ours for openat and fstatat.
-  const int list_fd = ::dup(fd);
-  DIR* listing = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
-  if (listing == nullptr) {
-    const int error = errno;
-    if (list_fd >= 0) ::close(list_fd);
-    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
-  }
-  int error = 0;
-  for (;;) {
-    errno = 0;  // readdir tells its end from a failure only by errno
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (const std::optional<Classified> classified = Classify(fd, *entry)) {
-      directory->entries.push_back(Entry{std::string(name), classified->kind, classified->type});
+  posix::DirectoryEntries listing(fd.get());
+  while (const dirent* entry = listing.Next()) {
+    if (const std::optional<Classified> classified = Classify(fd.get(), *entry, take_headerless_)) {
+      directory->entries.push_back(
+          Entry{std::string(entry->d_name), classified->kind, classified->type});
     }
   }
-  ::closedir(listing);
-  if (error != 0) {
-    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
-  }
+  if (listing.error() != 0) return CannotRead(path, listing.error());
+  directory->fd = std::move(fd);
   std::sort(directory->entries.begin(), directory->entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   stack_.push_back(std::move(directory));
@@ -151,7 +144,7 @@ std::optional<WalkItem> PathWalk::Next() {
     const Entry& entry = top.entries[top.next++];
     const std::string path = Join(top.path, entry.name);
     if (entry.kind == EntryKind::kCandidate) return WalkItem{path, "", entry.type};
-    if (std::optional<WalkItem> failed = Enter(path, top.fd, entry.name)) return failed;
+    if (std::optional<WalkItem> failed = Enter(path, top.fd.get(), entry.name)) return failed;
   }
 }
 

@@ -9,23 +9,10 @@
 
 #include "cartridge/ines_layout.h"
 #include "info/file_type.h"
+#include "posix/descriptor.h"
 
 namespace marvoc::info {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 ImageReport Failed(ImageReport report, std::string reason) {
   report.error = std::move(reason);
@@ -134,8 +121,8 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer,
   if (const std::string_view refusal = NotRegular(options.known_type); !refusal.empty()) {
     return Failed(std::move(report), std::string(refusal));
   }
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return Failed(std::move(report), OpenFailure(path, errno));
+  const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return Failed(std::move(report), OpenFailure(path, errno));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return Failed(std::move(report), ReadFailure(errno));
   if (const std::string_view refusal = NotRegular(TypeOfMode(status.st_mode)); !refusal.empty()) {
