@@ -70,6 +70,12 @@ void ProgressLine::Show(const ScanProgress& progress) {
                      std::to_string(progress.found) + " files: " + PrintableText(progress.current);
   CutTo(line, TerminalWidth(fd_) - 1);
   last_line_ = line;
+  // Stopping: the scan may come here between the erase and the stop itself; the continue
+  // draws the newest line.
+  if (stopping_) {
+    erased_for_stop_ = true;
+    return;
+  }
   erased_for_stop_ = false;
   if (InForeground(fd_)) Draw(line);
 }
@@ -122,11 +128,13 @@ void ProgressLine::BeforeEnd() {
 void ProgressLine::BeforeStop() {
   const std::lock_guard<std::mutex> lock(mutex_);
   erased_for_stop_ = shown_;
+  stopping_ = true;
   EraseShown();
 }
 
 void ProgressLine::AfterContinue() {
   const std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = false;
   // Also after SIGSTOP, which nothing could erase: the shell may have written below it.
   if (ending_ || (!shown_ && !erased_for_stop_) || !InForeground(fd_)) return;
   erased_for_stop_ = false;

@@ -49,6 +49,7 @@ class ProgressLine {
   bool ending_ = false;  // a signal is ending the process: nothing more is drawn
   bool shown_ = false;
   bool erased_for_stop_ = false;
+  bool stopping_ = false;  // from the erase before a stop to the continue: nothing is drawn
   std::size_t shown_width_ = 0;
   std::atomic<std::size_t> drawn_width_{0};  // shown_width_ for EraseInHandler
   std::string last_line_;                    // for the redraw after a continue
