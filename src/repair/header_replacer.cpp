@@ -81,6 +81,10 @@ UniqueFd OpenFolders(int root_fd, const std::string& relative, int& error) {
        start = slash + 1) {
     const std::string part = relative.substr(start, slash - start);
     if (part.empty() || part == ".") continue;
+    if (part == "..") {  // a copy never lands outside its backup folder
+      error = EINVAL;
+      return UniqueFd();
+    }
     bool made = false;
     if (::mkdirat(current.get(), part.c_str(), 0755) == 0) {
       made = true;
