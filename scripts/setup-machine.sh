@@ -18,6 +18,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/nettle/sha1.h ] || need+=(nettle-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
+# The XML reader of the ROM databases (--info --dat).
+[ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
 if [ "$what" != build ]; then
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 fi

@@ -3,8 +3,10 @@
 // reason it is not one.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "info/dat_findings.h"
 #include "info/header_facts.h"
 #include "info/image_hasher.h"
 
@@ -16,6 +18,10 @@ struct ImageReport {
   std::uint64_t file_size = 0;
   HeaderFacts facts;
   ImageDigests digests;
+  // A file without the iNES magic that a database knows as headerless data: its facts are
+  // empty and its digests are those of the whole file, as data.
+  bool headerless = false;
+  std::optional<DatFindings> dat;  // with --dat: what the databases know of it
 
   bool ok() const { return error.empty(); }
 };

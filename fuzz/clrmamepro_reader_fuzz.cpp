@@ -1,0 +1,12 @@
+// The clrmamepro text reader on any bytes: malformed nesting, huge attributes and values, entities,
+// wrong hex and overflowing sizes end in an error whose place lies in the input and that keeps
+// no entry; what is read holds only values the input holds (dat_reader_check.h).
+
+#include "dat/clrmamepro_reader.h"
+#include "dat_reader_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  marvoc::fuzz::CheckReaderOutcome(text, marvoc::dat::ParseClrmamepro(text));
+  return 0;
+}
