@@ -75,7 +75,13 @@ class FixRun {
   int Run() {
     const dat::DatSetOutcome loaded = dat::LoadDatSet(request_.dats);
     if (!loaded.ok()) {
-      Say("marvoc: " + loaded.error + "\n");
+      // The database is named once, whether or not the reader's message names it.
+      const bool named =
+          !loaded.failed_path.empty() &&
+          loaded.error.compare(0, loaded.failed_path.size(), loaded.failed_path) == 0;
+      Say("marvoc: " +
+          (named || loaded.failed_path.empty() ? "" : PrintableText(loaded.failed_path) + ": ") +
+          loaded.error + "\n");
       return kExitBadArgument;
     }
     std::vector<std::string> paths;

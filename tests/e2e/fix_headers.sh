@@ -154,15 +154,9 @@ ln -s roms/e_big_mapper.nes "$T/path_link.nes"
 ln "$T/roms/f_pal.nes" "$T/outside/f_pal_again.nes"
 mkfifo "$T/roms/p_fifo.nes"
 mknod "$T/roms/q_device.nes" c 1 3 2>/dev/null || true
-python3 - "$T" <<'PY'
-import sys
-t = sys.argv[1]
-# A second headered DAT that knows b_attr.nes with another header: the entries disagree.
-text = open(t + "/logiqx.xml").read().replace('header="4E 45 53 1A 01 01 11', 'header="4E 45 53 1A 01 01 19')
-open(t + "/other.xml", "w").write(text)
-PY
-# Everything but a_fix.nes (which nothing refuses), its folder and the backup folder.
-rest() { snapshot "$T" | grep -v -e '^\./roms/a_fix\.nes ' -e '^\./roms ' -e '^\. ' -e '^\./marvoc-backup-' || true; }
+python3 "$FIXTURES" disagree "$T"
+# Everything but the images nothing refuses, their folder and the backup folder.
+rest() { snapshot "$T" | grep -v -e '^\./roms/a_fix\.nes ' -e '^\./roms/e_big_mapper\.nes ' -e '^\./roms ' -e '^\. ' -e '^\./marvoc-backup-' || true; }
 rest >"$WORK/before"
 for mode in dry write; do
   run_in "$T" --fix-headers $([ $mode = write ] && echo --write) --dat other.xml "${DATS[@]}" roms path_link.nes
@@ -176,10 +170,11 @@ for mode in dry write; do
     check "refuse-$mode-device" grep -q '^marvoc: roms/q_device.nes: not an iNES image' "$WORK/err"
   fi
 done
-expect_images "$T" old roms/e_big_mapper.nes roms/f_pal.nes roms/sub/b_attr.nes
+expect_images "$T" old roms/f_pal.nes roms/sub/b_attr.nes
 check refuse-link-target-kept cmp -s "$WORK/pristine/roms/a_fix.nes" "$T/outside/linked.nes"
-# Only a_fix.nes, refused by nothing, was written (and its backup folder made).
-expect_images "$T" nes2 roms/a_fix.nes
+# Only the images nothing refuses were written (and the backup folder made): the one that a
+# PATH links to is written all the same where the walk meets it in the tree.
+expect_images "$T" nes2 roms/a_fix.nes roms/e_big_mapper.nes
 rest >"$WORK/after"
 check refusals-leave-the-rest cmp -s "$WORK/before" "$WORK/after"
 

@@ -35,6 +35,8 @@ for rel, e in sorted(expected.items()):
     if phase == "reset":
         if now == new and rng.random() < 0.5:
             open(os.path.join(t, rel), "wb").write(old)
+            now = old
+        news += now == new
         continue
     if now not in (old, new):
         sys.exit("run %d: %s is neither the old file nor the new one" % (run, rel))
@@ -44,6 +46,8 @@ for rel, e in sorted(expected.items()):
         if not any(os.path.exists(os.path.join(b, inside)) and
                    open(os.path.join(b, inside), "rb").read() == old for b in backups):
             sys.exit("run %d: %s is new but no backup holds its old bytes" % (run, rel))
+if phase == "reset":
+    print(news)
 if phase == "check":
     for folder, dirs, files in os.walk(os.path.join(t, "roms")):
         for name in files:
@@ -54,23 +58,27 @@ if phase == "check":
     print(news)
 PY
 
-midway=0
+midway=0  # runs killed after writing some images and before the last
 for run in $(seq "$RUNS"); do
-  python3 "$WORK/check.py" "$T" "$WORK/pristine" "$run" reset
+  before=$(python3 "$WORK/check.py" "$T" "$WORK/pristine" "$run" reset)
   (cd "$T" && exec "$MARVOC" "${ARGS[@]}" >/dev/null 2>"$WORK/err") &
   pid=$!
   sleep "$(python3 -c "import random; print(random.Random($run).uniform(0, $whole_us) / 1e6)")"
   kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" 2>/dev/null || status=$?
   if ! news=$(python3 "$WORK/check.py" "$T" "$WORK/pristine" "$run" check); then
     FAILURES=$((FAILURES + 1))
     echo "FAIL kill-run-$run: $news"
     break
   fi
   PASSES=$((PASSES + 1))
-  [ "$news" -gt 0 ] && [ "$news" -lt "$IMAGES" ] && midway=$((midway + 1))
+  if [ "$status" -eq 137 ] && [ "$news" -gt "$before" ] && [ "$news" -lt "$IMAGES" ]; then
+    midway=$((midway + 1))
+  fi
 done
-echo "kill test: $RUNS runs, a whole run ${whole_us} us, $midway ended with old and new images side by side"
+echo "kill test: $RUNS runs, a whole run ${whole_us} us, $midway killed midway through writing"
+check kills-landed-midway test "$midway" -ge $((RUNS / 10))
 
 # A run after all that finishes the work and names what the killed runs left.
 (cd "$T" && "$MARVOC" "${ARGS[@]}" >/dev/null 2>"$WORK/err") || true

@@ -6,6 +6,7 @@ XML database (size and digests of the ROM after header and trainer, and the boar
   python3 fix_headers_fixtures.py tree ROOT        the tree the e2e test works on
   python3 fix_headers_fixtures.py many ROOT N      N images that all need a new header
   python3 fix_headers_fixtures.py right ROOT N     N images whose headers are right
+  python3 fix_headers_fixtures.py disagree ROOT    ROOT/other.xml, at odds with the tree's DAT
 
 Each writes ROOT/roms, ROOT/logiqx.xml, ROOT/nes20db.xml and ROOT/expected.json: per image
 (path relative to ROOT) its old bytes, and the new bytes in NES 2.0 and iNES 1.0 form (hex).
@@ -118,8 +119,9 @@ def tree(root):
     fx.by_nes20db("roms/c_right.nes", ines(2, 32768, 0), 2, 32768, 0, 3)
     # A mapper iNES 1.0 cannot say.
     fx.by_nes20db("roms/e_big_mapper.nes", ines(44, 65536, 8192), 300, 65536, 8192, 5)
-    # PAL timing, which iNES 1.0 cannot say either.
-    fx.by_nes20db("roms/f_pal.nes", ines(1, 16384, 8192), 1, 16384, 8192, 6, timing=1)
+    # The wrong mirroring, and PAL timing, which iNES 1.0 cannot say.
+    fx.by_nes20db("roms/f_pal.nes", ines(1, 16384, 8192), 1, 16384, 8192, 6, vertical=True,
+                  timing=1)
     # No database knows it.
     fx.image("roms/d_unknown.nes", ines(0, 16384, 0), body(16384, 4))
     fx.write()
@@ -134,9 +136,27 @@ def many(root, n, right=False):
     fx.write()
 
 
+def disagreeing(root):
+    """ROOT/other.xml: a headered DAT that knows roms/sub/b_attr.nes with another header (its
+    digests those of that header and the file's data), so that the entries disagree."""
+    fx = Fixture(root)
+    data = open(os.path.join(root, "roms/sub/b_attr.nes"), "rb").read()[16:]
+    header = ines(1, 16384, 8192, True)[:6] + bytes([0x19]) + bytes(9)
+    fx.logiqx.append(("b_attr.nes", header, header + data))
+    fx.root = os.path.join(root, "other")
+    os.makedirs(fx.root, exist_ok=True)
+    fx.write()
+    os.replace(os.path.join(fx.root, "logiqx.xml"), os.path.join(root, "other.xml"))
+    for name in os.listdir(fx.root):
+        os.remove(os.path.join(fx.root, name))
+    os.rmdir(fx.root)
+
+
 if __name__ == "__main__":
     kind, root = sys.argv[1], sys.argv[2]
-    if kind == "tree":
+    if kind == "disagree":
+        disagreeing(root)
+    elif kind == "tree":
         tree(root)
     else:
         many(root, int(sys.argv[3]), right=(kind == "right"))
