@@ -16,6 +16,8 @@
 namespace marvoc::repair {
 namespace {
 
+constexpr const char* kMarkName = ".marvoc-backup";
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -39,6 +41,25 @@ std::string DefaultName() {
   char stamp[32];
   ::strftime(stamp, sizeof stamp, "marvoc-backup-%Y%m%d-%H%M%S", &local);
   return stamp;
+}
+
+// What the mark holds: the folder's own device and inode numbers, so that a mark copied
+// elsewhere (a backup folder restored with cp -a) marks nothing there.
+std::string Identity(const struct stat& folder) {
+  return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "\n";
+}
+
+bool IsMarked(const std::string& folder) {
+  UniqueFd mark(::open((folder + "/" + kMarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!mark.valid()) return false;
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return false;
+  const std::string identity = Identity(status);
+  std::string held(identity.size() + 1, '\0');
+  const long long n =
+      ReadAt(mark.get(), std::span(reinterpret_cast<std::uint8_t*>(held.data()), held.size()), 0);
+  return n == static_cast<long long>(identity.size()) &&
+         held.compare(0, identity.size(), identity) == 0;
 }
 
 }  // namespace
@@ -92,7 +113,38 @@ std::string BackupFolder::Open() {
   if (!fd_.valid()) {
     error_ = "cannot open the backup folder " + PrintableText(path_) + ": " + ErrorText(errno);
   }
+  if (error_.empty()) {
+    // The mark that tells later runs (and this one, when the folder is inside a PATH) that
+    // what lies here are backups, not images to put right.
+    struct stat status {};
+    UniqueFd mark(::openat(fd_.get(), kMarkName,
+                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const std::string identity = fstat(fd_.get(), &status) == 0 ? Identity(status) : "";
+    if (!mark.valid() || identity.empty() ||
+        WriteFully(mark.get(), std::span(reinterpret_cast<const std::uint8_t*>(identity.data()),
+                                         identity.size())) != 0) {
+      error_ = "cannot mark the backup folder " + PrintableText(path_) + ": " + ErrorText(errno);
+    }
+  }
   return error_;
+}
+
+std::optional<std::string> BackupFolder::BackupAbove(const std::string& path) {
+  for (const std::string& root : paths_) {
+    const std::string relative = RelativePath(root, path);
+    if (relative.empty()) continue;
+    std::string folder = WithoutTrailingSlashes(root);
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+      folder += (folder == "/" ? "" : "/") + relative.substr(start, slash - start);
+      auto known = marked_.find(folder);
+      if (known == marked_.end()) known = marked_.emplace(folder, IsMarked(folder)).first;
+      if (known->second) return folder;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 BackupPlace BackupFolder::PlaceFor(const std::string& image_path) const {

@@ -4,8 +4,11 @@
 // when that is taken), made at the first image written so that a run that writes nothing
 // leaves no folder behind. Inside it each image keeps its path relative to the PATH it was
 // found under (a PATH that is a file: its name); with several PATHs each has a subfolder of
-// its own, named after the PATH's last part (`-N` added when two are alike).
+// its own, named after the PATH's last part (`-N` added when two are alike). The folder holds
+// an empty hidden `.marvoc-backup`, by which later runs know it.
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,10 @@ class BackupFolder {
   std::string Open();
   // The place for the old file of `image_path` (a path the walk of the PATHs gave). Open first.
   BackupPlace PlaceFor(const std::string& image_path) const;
+  // The backup folder (this run's or an earlier one's, known by the hidden mark `.marvoc-backup`
+  // each holds) that `path`, a path the walk gave, lies in below its PATH; nothing for a path
+  // in no backup folder. A backup folder inside a PATH is never taken for images to put right.
+  std::optional<std::string> BackupAbove(const std::string& path);
   // The folder's path once opened (for what is said).
   const std::string& path() const { return path_; }
 
@@ -33,6 +40,7 @@ class BackupFolder {
   std::string path_;
   std::string error_;
   UniqueFd fd_;
+  std::map<std::string, bool> marked_;  // folders below the PATHs -> holds the mark
 };
 
 // The path of `image_path` below `root` (a PATH as given), or its name when `root` is the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,14 @@ class FixRun {
   }
 
   bool Take(const info::ImageReport& report) {
+    // Backups (this run's or an earlier one's) are no images to put right.
+    if (const auto backup = backup_.BackupAbove(report.path)) {
+      if (skipped_.insert(*backup).second) {
+        Say("marvoc: " + PrintableText(*backup) +
+            ": a --fix-headers backup folder; what it holds is left alone\n");
+      }
+      return true;
+    }
     leftovers_.Visit(report.path);
     const PlannedFix plan = PlanFix(report, request_.form);
     if (plan.kind != FixKind::kNotAnImage) ++counts_.images;
@@ -166,7 +175,7 @@ class FixRun {
       ++counts_.to_change;
       return Print(ChangeBlock(report.path, plan, {}));
     }
-    const ReplaceOutcome outcome = Write(report.path, plan);
+    const ReplaceOutcome outcome = Write(report.path, plan, report.digests.file.sha1);
     switch (outcome.result) {
       case ReplaceResult::kReplaced:
         ++counts_.to_change;
@@ -182,8 +191,9 @@ class FixRun {
     return Print(ChangeBlock(report.path, plan, OutcomeLine(outcome)));
   }
 
-  ReplaceOutcome Write(const std::string& path, const PlannedFix& plan) {
-    const HeaderChange change{path, plan.old_header, plan.new_header};
+  ReplaceOutcome Write(const std::string& path, const PlannedFix& plan,
+                       const info::Sha1Value& sha1) {
+    const HeaderChange change{path, plan.old_header, plan.new_header, sha1};
     if (request_.no_backup) return ReplaceHeader(change, BackupPlace{});
     const std::string problem = backup_.Open();
     if (!problem.empty()) return ReplaceOutcome{ReplaceResult::kNotWritten, problem, {}};
@@ -195,6 +205,7 @@ class FixRun {
   info::ProgressLine progress_;
   LeftoverWatch leftovers_;
   FixCounts counts_;
+  std::set<std::string> skipped_;  // backup folders met in the walk
   int output_error_ = 0;
 };
 

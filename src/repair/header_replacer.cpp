@@ -266,6 +266,9 @@ ReplaceOutcome ReplaceHeader(const HeaderChange& change, const BackupPlace& back
   }
   const info::Sha1Value whole = whole_sha1.Finish();
   const info::Sha1Value data = data_sha1.Finish();
+  if (change.old_sha1 && *change.old_sha1 != whole) {
+    return Outcome(ReplaceResult::kRefused, "it changed since it was read");
+  }
 
   // 1. The copy is whole and has its place before anything else happens.
   (void)CopyAttributes(image.get(), old, copy->fd());  // a copy the user owns is as good

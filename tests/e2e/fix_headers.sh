@@ -108,7 +108,7 @@ check write-backup-name test -n "$(basename "${backups[0]}" | grep -xE 'marvoc-b
 for rel in "${CHANGING[@]}"; do
   check "backup-of-$rel" cmp -s "$WORK/pristine/$rel" "${backups[0]}/${rel#roms/}"
 done
-check write-backup-holds-only-those test "$(find "${backups[0]}" -type f | wc -l)" -eq 4
+check write-backup-holds-only-those test "$(find "${backups[0]}" -type f ! -name .marvoc-backup | wc -l)" -eq 4
 check write-no-hidden-files test -z "$(find "$T/roms" -name '.*')"
 check write-says-where grep -q "^  written; the old file is kept as marvoc-backup-.*/a_fix.nes$" "$WORK/out"
 
@@ -126,6 +126,25 @@ cp -a "${backups[0]}/." "$T/roms/"
 for rel in "${CHANGING[@]}"; do
   check "restored-$rel" cmp -s "$WORK/pristine/$rel" "$T/$rel"
 done
+# The backup folder's mark came along, but it marks only the folder it was made for: the
+# restored images are images again, while the backup folder is left alone.
+run_in "$T" --fix-headers "${DATS[@]}" .
+check restored-seen-again test "$(grep -c '^\./roms/' "$WORK/out")" -eq 4
+check restored-backup-left-alone grep -q '^marvoc: \./marvoc-backup-[0-9-]*: a --fix-headers backup folder' "$WORK/err"
+
+# Run from inside the tree, the backup folder lands in it: the walk never takes the run's own
+# backups (nor, on the next run, finds anything to change).
+fresh inside
+run_in "$T/roms" --fix-headers --write --dat ../logiqx.xml --dat ../nes20db.xml .
+expect_status inside-status 0
+inside=("$T"/roms/marvoc-backup-*)
+for rel in "${CHANGING[@]}"; do
+  check "inside-backup-of-$rel" cmp -s "$WORK/pristine/$rel" "${inside[0]}/${rel#roms/}"
+done
+check inside-backup-untouched test "$(find "${inside[0]}" -type f ! -name .marvoc-backup | wc -l)" -eq 4
+run_in "$T/roms" --fix-headers --dat ../logiqx.xml --dat ../nes20db.xml .
+check inside-second-run-silent test ! -s "$WORK/out"
+check inside-backup-named grep -q "^marvoc: ./marvoc-backup-[0-9-]*: a --fix-headers backup folder; what it holds is left alone$" "$WORK/err"
 
 # --- --format ines --write, and a --backup folder of the user's choice.
 fresh ines
