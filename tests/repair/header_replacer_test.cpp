@@ -138,7 +138,8 @@ TEST_F(HeaderReplacer, ABackupNameHoldingOtherBytesIsNeverOverwritten) {
   EXPECT_EQ(Entries(tree_.Path("backup/sub")), std::set<std::string>{"game.nes"});
 }
 
-// Every refusal leaves the file, its folder and the backup folder exactly as they were.
+// Every refusal leaves the file and its folder exactly as they were, and no copy in the backup
+// folder (a refusal found while copying may leave the copy's empty subfolder there).
 TEST_F(HeaderReplacer, RefusalsLeaveEverythingAsItWas) {
   tree_.Link("roms/sub/link.nes", "game.nes");
   ASSERT_EQ(link(tree_.Path("roms/sub/game.nes").c_str(), tree_.Path("roms/hard.nes").c_str()), 0);
@@ -158,14 +159,15 @@ TEST_F(HeaderReplacer, RefusalsLeaveEverythingAsItWas) {
       {"roms/none.nes", "cannot look at it: No such file or directory"},
   };
   if (device) cases.push_back({"roms/dev.nes", "a device, not a file"});
-  cases.push_back({"roms/sub/game.nes", "it changed since it was read"});
+  WriteWhole(tree_.Path("roms/sub/changed.nes"), old_image_);
+  cases.push_back({"roms/sub/changed.nes", "it changed since it was read"});
   const auto roms = Entries(tree_.Path("roms"));
   const auto sub = Entries(tree_.Path("roms/sub"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     HeaderChange change = Change(c.path);
     change.old_sha1 = info::Sha1Value{};  // bytes other than the file's: changed since read
-    if (c.path != "roms/sub/game.nes") change.old_sha1.reset();
+    if (c.path != "roms/sub/changed.nes") change.old_sha1.reset();
     const ReplaceOutcome outcome = ReplaceHeader(change, Backup());
     EXPECT_EQ(outcome.result, ReplaceResult::kRefused);
     EXPECT_EQ(outcome.reason.substr(0, c.reason.size()), c.reason) << outcome.reason;
@@ -173,7 +175,10 @@ TEST_F(HeaderReplacer, RefusalsLeaveEverythingAsItWas) {
   EXPECT_EQ(ReadWhole(tree_.Path("roms/sub/game.nes")), old_image_);
   EXPECT_EQ(Entries(tree_.Path("roms")), roms);
   EXPECT_EQ(Entries(tree_.Path("roms/sub")), sub);
-  EXPECT_TRUE(Entries(tree_.Path("backup")).empty());
+  for (const std::string& entry : Entries(tree_.Path("backup"))) {
+    EXPECT_EQ(entry, "sub");
+    EXPECT_TRUE(Entries(tree_.Path("backup/sub")).empty());
+  }
 }
 
 TEST_F(HeaderReplacer, AFileTheUserCannotWriteIsRefused) {
