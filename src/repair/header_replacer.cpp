@@ -176,6 +176,14 @@ bool SameContent(int folder_fd, const std::string& name, const info::Sha1Value& 
   return digest && *digest == whole;
 }
 
+// The name taken in the backup folder is the image itself (a backup folder that is the image's
+// own folder): keeping it as the backup would keep nothing once the image is replaced.
+bool IsImage(int folder_fd, const std::string& name, const struct stat& image) {
+  struct stat status {};
+  return ::fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_dev == image.st_dev && status.st_ino == image.st_ino;
+}
+
 }  // namespace
 
 ReplaceOutcome ReplaceHeader(const HeaderChange& change, const BackupPlace& backup,
@@ -281,6 +289,9 @@ ReplaceOutcome ReplaceHeader(const HeaderChange& change, const BackupPlace& back
       copy->Keep();
     } else if (errno != EEXIST) {
       return Outcome(ReplaceResult::kNotWritten, Failed("cannot name the backup", errno));
+    } else if (IsImage(copy_folder.get(), copy_name, old)) {
+      return Outcome(ReplaceResult::kNotWritten,
+                     "the backup would be the image itself; choose another --backup folder");
     } else if (!SameContent(copy_folder.get(), copy_name, whole, buffer)) {
       return Outcome(ReplaceResult::kNotWritten, "the backup folder already holds a different " +
                                                      PrintableText(backup_path) +

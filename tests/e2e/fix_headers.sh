@@ -155,6 +155,13 @@ expect_images "$T" old roms/e_big_mapper.nes roms/f_pal.nes
 check ines-backup cmp -s "$WORK/pristine/roms/a_fix.nes" "$WORK/ines-backup/a_fix.nes"
 check ines-no-default-folder test -z "$(find "$T" -maxdepth 1 -name 'marvoc-backup-*')"
 
+# A backup folder that is the images' own folder would keep nothing: refused, as it was.
+fresh self
+run_in "$T" --fix-headers --write --backup roms "${DATS[@]}" roms/a_fix.nes
+expect_status self-backup-status 1
+check self-backup-said grep -q 'the backup would be the image itself' "$WORK/out"
+expect_images "$T" old roms/a_fix.nes
+
 # --- --no-backup: no folder, and no hidden copy once each new file is verified.
 fresh nobackup
 run_in "$T" --fix-headers --write --no-backup "${DATS[@]}" roms
