@@ -14,8 +14,9 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 DESTDIR       ?=
 
-# The builds and test runs say one line a step and show a step's whole output only when it fails
-# (VERBOSE=1 shows everything); ctest's closing lines stay for every build.
+# The builds, test runs, `make run`, `make install` and `make deb` say one line a step and show a
+# step's whole output only when it fails (VERBOSE=1 shows everything); ctest's closing lines
+# stay for every build.
 MAKEFLAGS += --no-print-directory
 QUIETLY   := bash scripts/quietly.sh
 RUN_TESTS := bash scripts/run-tests.sh
@@ -51,19 +52,21 @@ build-clang: setup
 	    cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER="$$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@$(QUIETLY) "$(CLANG_BUILD)/: compile" $(CLANG_BUILD)/compile.log cmake --build $(CLANG_BUILD) -j $(JOBS)
 
-# Builds the program alone and shows only what was compiled, nothing once it is up to date. The
-# program's exit status is not make's business here (scripts run $(BUILD)/marvoc for it), so a
-# run that ends with an error report does not add make's "Error" line under it.
-run: SHELL := /bin/bash
-run: .SHELLFLAGS := -o pipefail -c
+# Builds the program alone, one line a step as the other builds, and nothing once it is up to
+# date (the compiler's output only when a step fails). The program's exit status is not make's
+# business here (scripts run $(BUILD)/marvoc for it), so a run that ends with an error report
+# does not add make's "Error" line under it.
 run: setup-build
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) --target marvoc -j $(JOBS) | \
-	  { grep --line-buffered -v -e '^\[ *[0-9]*%\] Built target ' -e '^-- ' \
-	      -e 'make\[[0-9]*\]: \(Entering\|Leaving\) directory' -e '^ninja: no work to do' || true; }
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(QUIETLY) "$(BUILD)/: configure (RelWithDebInfo)" \
+	  $(BUILD)/configure.log cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(QUIETLY) --build "$(BUILD)/: compile (the program alone)" $(BUILD)/compile-program.log \
+	  cmake --build $(BUILD) --target marvoc -j $(JOBS)
 	@MARVOC_DRIVE_C="$(CURDIR)/examples" $(BUILD)/marvoc || true
 
+# Why a test or a part of one skipped comes once, at the end, with the builds it skipped in.
+test: export MARVOC_SKIPS := later
 test: test-plain test-asan test-clang
+	@$(RUN_TESTS) --skips $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
 	@echo "make test: the plain, sanitizer and clang builds pass"
 
 test-plain: build
@@ -88,21 +91,29 @@ fuzz: setup
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: setup-build
-	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD)
+	@$(QUIETLY) "$(RELEASE_BUILD)/: configure (Release, prefix $(PREFIX))" $(RELEASE_BUILD)/configure.log \
+	  cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	    -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	@$(QUIETLY) "$(RELEASE_BUILD)/: compile" $(RELEASE_BUILD)/compile.log \
+	  cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@$(QUIETLY) "$(RELEASE_BUILD)/: install into $(DESTDIR)$(PREFIX)" $(RELEASE_BUILD)/install.log \
+	  env DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD)
 
 # Removes what the last `make install` put down (the Release build's install manifest lists
 # it); give it the same DESTDIR as that install.
 uninstall:
 	cmake -DBUILD_DIR="$(RELEASE_BUILD)" -DSTAGE="$(DESTDIR)" -P cmake/uninstall.cmake
 
+# The last line names the package built.
 deb: setup-package
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	cd $(DEB_BUILD) && cpack -G DEB
+	@$(QUIETLY) "$(DEB_BUILD)/: configure (Release, prefix /usr)" $(DEB_BUILD)/configure.log \
+	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	    -DCMAKE_INSTALL_PREFIX=/usr
+	@$(QUIETLY) "$(DEB_BUILD)/: compile" $(DEB_BUILD)/compile.log cmake --build $(DEB_BUILD) -j $(JOBS)
+	@$(QUIETLY) "$(DEB_BUILD)/: package" $(DEB_BUILD)/package.log \
+	  sh -c 'cd "$$1" && cpack -G DEB' sh $(DEB_BUILD)
+	@[ -n "$(VERBOSE)" ] || sed -n 's|^CPack: - package: .*/\([^/]*\.deb\) generated\.$$|make deb: $(DEB_BUILD)/\1|p' \
+	  $(DEB_BUILD)/package.log
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(DEB_BUILD)

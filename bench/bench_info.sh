@@ -1,102 +1,156 @@
 #!/usr/bin/env bash
-# marvoc --info on a collection: 2,000 generated images (sizes mixed up to 4 MB; some NES 2.0,
-# some archaic, some broken) in a temporary directory, the whole scan timed against
-# `rhash --crc32 --sha1 -r` and against `sha1sum` on the same files, runs interleaved, best of
-# BENCH_RUNS (default 5), with each program's peak memory (GNU time's maximum RSS). The files
-# are read from the page cache after the first run, so the figures compare the programs' work,
-# not the disk. The goal: at most 1.0x rhash for the whole scan, and under 32 MB peak memory.
+# marvoc --info on three collections (bench/info_sets.py: a, 2,000 images of 4 KB-4 MB, 0.8 GB;
+# b, 100,000 images of 24-40 KB, 3.3 GB; c, 4,000 images of 1-4 MB, 10.7 GB), from the page
+# cache, against rhash on every core (`find -type f -print0 | xargs -0 -P$(nproc) -n 50 rhash
+# --crc32 --sha1 -r`, the parallel peer) and on one core, and against the machine's limit.
+#
+# The limit comes from rates measured in the same run on one core (bench/info_rates.cpp): the
+# SHA-1 and the CRC32 calls the scan makes, on a buffer in the cache, and the reading of the
+# set's files with the scan's system calls. --info's work per byte is two SHA-1 passes, one
+# CRC32 and one copy from the page cache, so one core needs 2/SHA1 + 1/CRC32 seconds a byte
+# plus the time the reading took; the limit is the set's bytes over that time shared by all the
+# cores marvoc may use.
+#
+# Each figure is the median of BENCH_RUNS (default 5) rounds in which every parallel contestant
+# runs once, one after the other, and of BENCH_ONE_CORE_RUNS (default 1) rounds of the one-core
+# runs (taskset to one core). Peak memory is GNU time's maximum resident set of marvoc's text
+# run. The sets are written once below BENCH_INFO_DIR (default /tmp/marvoc-bench-info) and kept
+# for later runs; BENCH_INFO_SCALE (default 1) multiplies their file counts, for a short run;
+# BENCH_INFO_SETS (default "a b c") picks the sets.
 # usage: bash bench/bench_info.sh <build dir>
 set -euo pipefail
 build=$(realpath "${1:-build}")
-runs=${BENCH_RUNS:-5}
-count=${BENCH_INFO_FILES:-2000}
+here=$(cd "$(dirname "$0")" && pwd)
 marvoc="$build/marvoc"
 [ -x "$marvoc" ] || { echo "no $marvoc: build first"; exit 1; }
+cmake --build "$build" --target info_rates >/dev/null
 if ! command -v rhash >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends rhash >/dev/null
-  else
-    echo "skipped: rhash is not installed (apt-get install rhash)"
-    exit 0
-  fi
+  echo "skipped: rhash is not installed (apt-get install rhash)"
+  exit 0
+fi
+if [ ! -x /usr/bin/time ]; then
+  echo "skipped: GNU time is not installed (apt-get install time)"
+  exit 0
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" "$marvoc" "$runs" "$count" <<'PY'
-import os, random, subprocess, sys, time
-work, marvoc, runs, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-roms = os.path.join(work, "roms")
-rng = random.Random(2026)
-# Sizes as a collection has them: most images small, a few large.
-prg_banks = [1, 2, 2, 2, 4, 8, 8, 8, 16, 16, 32, 64, 128, 255]
-chr_banks = [0, 0, 1, 1, 2, 4, 8, 16, 32, 64]
-pool = os.urandom(4 << 20 | 1 << 16)
-total = 0
-for i in range(count):
-    folder = os.path.join(roms, "set%02d" % (i % 20), "sub%d" % (i % 3))
-    os.makedirs(folder, exist_ok=True)
-    prg, chr_ = rng.choice(prg_banks), rng.choice(chr_banks)
-    body = min(prg * 16384 + chr_ * 8192, (4 << 20) - 16)
-    kind = i % 20
-    if kind == 0:    # broken: no magic
-        header = b"NES\0" + bytes(12)
-    elif kind == 1:  # broken: shorter than a header
-        header, body = b"NES\x1a\x01", 0
-    elif kind < 5:   # archaic: a signature in bytes 7-15
-        header = b"NES\x1a" + bytes([prg, chr_, 0x41]) + b"DiskDude!"
-    elif kind < 9:   # NES 2.0
-        header = b"NES\x1a" + bytes([prg, chr_, 0x42, 0x08, 0x10, 0, 0x07, 0x07, 0, 0, 0, 1])
-    else:            # iNES
-        header = b"NES\x1a" + bytes([prg, chr_, 0x10, 0]) + bytes(8)
-    offset = rng.randrange(1 << 16)
-    with open(os.path.join(folder, "Game %04d (USA).nes" % i), "wb") as f:
-        f.write(header + pool[offset:offset + body])
-    total += len(header) + body
-files = sorted(os.path.join(d, n) for d, _, names in os.walk(roms) for n in names)
-print("%d images, %.0f MB, in %d folders; %d CPUs" %
-      (len(files), total / 1e6, len({os.path.dirname(f) for f in files}), os.cpu_count()))
+PYTHONPATH="$here" python3 - "$work" "$marvoc" "$build/info_rates" <<'PY'
+import os, statistics, subprocess, sys, time
+import info_sets
 
-with open(os.path.join(work, "list"), "wb") as f:
-    f.write(b"\0".join(p.encode() for p in files))
-
-# Peak memory from GNU time: a child's own getrusage figure would include the memory of the
-# Python process it was forked from.
-gnu_time = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+work, marvoc, rates_program = sys.argv[1:4]
+runs = int(os.environ.get("BENCH_RUNS", "5"))
+one_core_runs = int(os.environ.get("BENCH_ONE_CORE_RUNS", "1"))
+scale = float(os.environ.get("BENCH_INFO_SCALE", "1"))
+root = os.environ.get("BENCH_INFO_DIR", "/tmp/marvoc-bench-info")
+names = os.environ.get("BENCH_INFO_SETS", "a b c").split()
+cores = len(os.sched_getaffinity(0))
+first_core = str(min(os.sched_getaffinity(0)))
+out = os.path.join(work, "out")
 peak_file = os.path.join(work, "peak")
 
-def run(command):
-    if gnu_time:
-        command = [gnu_time, "-f", "%M %U %S", "-o", peak_file] + command
-    start = time.perf_counter()
-    with open(os.path.join(work, "out"), "wb") as out:
-        subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, cwd=work)
-    seconds = time.perf_counter() - start
-    if gnu_time:
-        peak_kb, user, system = open(peak_file).read().split()[-3:]
-        return seconds, float(peak_kb) / 1024.0, float(user) + float(system)
-    return seconds, float("nan"), float("nan")
 
-commands = {
-    "marvoc --info": [marvoc, "--info", roms],
-    "marvoc --info --json": [marvoc, "--info", "--json", roms],
-    "rhash --crc32 --sha1 -r": ["rhash", "--crc32", "--sha1", "-r", roms],
-    "sha1sum": ["xargs", "-0", "-a", os.path.join(work, "list"), "sha1sum"],
-}
-best = {name: (float("inf"), 0.0, float("inf")) for name in commands}
-for name, command in commands.items():
-    run(command)  # the page cache warm for every program alike
-for _ in range(runs):
-    for name, command in commands.items():
-        seconds, peak, cpu = run(command)
-        best[name] = (min(best[name][0], seconds), max(best[name][1], peak), min(best[name][2], cpu))
-rhash = best["rhash --crc32 --sha1 -r"][0]
-# CPU time (user and system, all threads) shows the work done, which a loaded machine's wall
-# time hides.
-for name, (seconds, peak, cpu) in best.items():
-    print("%-26s %8.1f ms  %5.2f x rhash  CPU %7.1f ms  peak %6.1f MB" %
-          (name, seconds * 1e3, seconds / rhash, cpu * 1e3, peak))
-marvoc_seconds, marvoc_peak, _ = best["marvoc --info"]
-print("goal <= 1.0 x rhash: %s; peak memory < 32 MB: %s" %
-      ("met" if marvoc_seconds <= rhash else "MISSED", "met" if marvoc_peak < 32 else "MISSED"))
+def run(command, cwd):
+    """Wall seconds and peak resident KB of one run, standard output to a file."""
+    command = ["/usr/bin/time", "-f", "%M", "-o", peak_file] + command
+    with open(out, "wb") as stdout:
+        start = time.perf_counter()
+        subprocess.run(command, stdout=stdout, stderr=subprocess.DEVNULL, cwd=cwd)
+        seconds = time.perf_counter() - start
+    return seconds, int(open(peak_file).read().split()[-1])
+
+
+def parallel_rhash():
+    return ["sh", "-c", "find . -type f -print0 | xargs -0 -P%d -n 50 rhash --crc32 --sha1 -r"
+            % cores]
+
+
+def one_core(command):
+    return ["taskset", "-c", first_core] + command
+
+
+def rates(set_dir):
+    files = sorted(os.path.join(d, n) for d, _, ns in os.walk(os.path.join(set_dir, "roms"))
+                   for n in ns)
+    listing = os.path.join(work, "list")
+    with open(listing, "wb") as f:
+        f.write(b"\0".join(p.encode() for p in files))
+    text = subprocess.run([rates_program, listing], check=True, capture_output=True,
+                          text=True).stdout
+    return {k: float(v) if k != "check" else v
+            for k, v in (line.split("=") for line in text.split())}
+
+
+def median(values):
+    return statistics.median(values)
+
+
+print("%d cores; figures are medians of %d rounds (one-core runs: %d)" %
+      (cores, runs, one_core_runs))
+rows = []
+for name in names:
+    set_dir, count, total = info_sets.make_set(root, name, scale)
+    roms = os.path.join(set_dir, "roms")
+    contestants = {
+        "marvoc": ([marvoc, "--info", "roms"], runs),
+        "marvoc --json": ([marvoc, "--info", "--json", "roms"], runs),
+        "parallel rhash": (parallel_rhash(), runs),
+        "rhash, 1 core": (one_core(["rhash", "--crc32", "--sha1", "-r", "roms"]), one_core_runs),
+        "marvoc, 1 core": (one_core([marvoc, "--info", "roms"]), one_core_runs),
+    }
+    cwd = {k: (roms if k == "parallel rhash" else set_dir) for k in contestants}
+    for key, (command, _) in contestants.items():
+        if key != "marvoc, 1 core":  # the page cache warm for every program alike
+            run(command, cwd[key])
+    seconds = {k: [] for k in contestants}
+    peaks = []
+    for round_ in range(max(runs, one_core_runs)):
+        for key, (command, rounds) in contestants.items():
+            if round_ < rounds:
+                s, peak = run(command, cwd[key])
+                seconds[key].append(s)
+                if key == "marvoc":
+                    peaks.append(peak)
+    rate = rates(set_dir)
+    core_seconds = (2 * total / rate["sha1_bytes_per_second"] +
+                    total / rate["crc32_bytes_per_second"] + rate["read_seconds"])
+    limit = total / (core_seconds / cores)
+    t = {k: median(v) for k, v in seconds.items()}
+    rows.append(dict(name=name, count=count, total=total, t=t, limit=limit, rate=rate,
+                     peak=max(peaks) / 1024.0))
+    print("set %s: %d images, %.2f GB; one core: SHA-1 %.2f GB/s, CRC32 %.2f GB/s, reading "
+          "%.2f GB/s (%.1f us a file)" %
+          (name, count, total / 1e9, rate["sha1_bytes_per_second"] / 1e9,
+           rate["crc32_bytes_per_second"] / 1e9, total / rate["read_seconds"] / 1e9,
+           rate["read_seconds"] / count * 1e6))
+    for key, values in seconds.items():
+        print("  %-15s %s s" % (key, " ".join("%.3f" % v for v in values)))
+
+print()
+print("| set | marvoc GB/s | / rhash (1 core) | / parallel rhash | share of the limit (GB/s) "
+      "| --json / parallel rhash | 1 core: marvoc / rhash | peak MB |")
+print("|---|---|---|---|---|---|---|---|")
+for r in rows:
+    t = r["t"]
+    print("| %s: %d images, %.1f GB | %.2f | %.2fx | %.2fx | %.0f%% (%.1f) | %.2fx | %.2fx | %.1f |" %
+          (r["name"], r["count"], r["total"] / 1e9, r["total"] / t["marvoc"] / 1e9,
+           t["marvoc"] / t["rhash, 1 core"], t["marvoc"] / t["parallel rhash"],
+           100 * r["total"] / t["marvoc"] / r["limit"], r["limit"] / 1e9,
+           t["marvoc --json"] / t["parallel rhash"],
+           t["marvoc, 1 core"] / t["rhash, 1 core"], r["peak"]))
+
+goals = {"a": (0.5, 0.8), "b": (0.5, 0.6), "c": (1.1, 0.8)}
+print()
+for r in rows:
+    bar, share_goal = goals[r["name"]]
+    t = r["t"]
+    ratio = t["marvoc"] / t["parallel rhash"]
+    share = r["total"] / t["marvoc"] / r["limit"]
+    one = t["marvoc, 1 core"] / t["rhash, 1 core"]
+    verdict = lambda ok: "met" if ok else "MISSED"
+    print("set %s: <= %.1fx parallel rhash: %s; >= %d%% of the limit: %s; 1 core <= 1.2x rhash: "
+          "%s; peak < 32 MB: %s" %
+          (r["name"], bar, verdict(ratio <= bar), share_goal * 100, verdict(share >= share_goal),
+           verdict(one <= 1.2), verdict(r["peak"] < 32)))
 PY

@@ -3,8 +3,8 @@
 // The input chooses the error number, the subject's role, whether the full name is known (as
 // name resolution gives it) and the answer's bytes. Properties: the result is exactly one line
 // that starts with "marvoc: " and ends with its newline; it holds no control byte, no DEL, no
-// C1 control in UTF-8 and no byte from 0x80 up that is not part of valid UTF-8 (nothing a
-// terminal would act on, not a code page 437 byte sent raw).
+// C1 control in UTF-8, no bidirectional control and no byte from 0x80 up that is not part of valid
+// UTF-8 (nothing a terminal would act on, not a code page 437 byte sent raw).
 
 #include <string>
 
@@ -36,6 +36,15 @@ std::size_t Utf8Length(const std::string& text, std::size_t at) {
   return length;
 }
 
+// U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069 in UTF-8, which reorder a line.
+bool IsBidiControl(std::string_view c) {
+  if (c == "\xD8\x9C" || c == "\xE2\x80\x8E" || c == "\xE2\x80\x8F") return true;
+  if (c.size() != 3 || c[0] != '\xE2') return false;
+  const auto third = static_cast<unsigned char>(c[2]);
+  return (c[1] == '\x80' && third >= 0xAA && third <= 0xAE) ||
+         (c[1] == '\x81' && third >= 0xA6 && third <= 0xA9);
+}
+
 }  // namespace
 }  // namespace marvoc::fuzz
 
@@ -51,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.AddDrive('D');
   fs.AddFile("C:\\ROMS\\GAME.NES", "NES");
   fs.AddFile("C:\\EMPTY.NES");
-  ErrorSubject subject{role, answer, {}};
+  ErrorSubject subject{role, answer, {}, {}};
   if (resolve) {
     try {
       subject.full_name = ResolveFileName(fs, answer).full_name;
@@ -73,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(length != 0, "byte %02X at %zu is no UTF-8", byte, i);
     FUZZ_CHECK(byte != 0xC2 || static_cast<unsigned char>(line[i + 1]) >= 0xA0,
                "a C1 control at %zu", i);
+    const std::string_view character(line.data() + i, length);
+    FUZZ_CHECK(!fuzz::IsBidiControl(character), "a bidirectional control at %zu", i);
     i += length;
   }
   return 0;

@@ -5,9 +5,22 @@
 # each skip happened: a GoogleTest GTEST_SKIP message, or a test's own "skipped: WHY" line (a
 # script that skips a part of its checks, or exits 77 to skip them all). ctest's exit status is
 # this script's. With VERBOSE set, ctest's whole output. The whole output is kept in
-# BUILD/Testing/ctest.log either way.
+# BUILD/Testing/ctest.log either way, the reasons of the skips in BUILD/Testing/skipped.log.
+# With MARVOC_SKIPS=later the reasons of a run that passes are not printed: `make test` runs
+# three builds and then prints each reason once, with the builds it came from (--skips).
 #   run-tests.sh BUILD [CTEST_ARGUMENT...]
+#   run-tests.sh --skips BUILD...
 set -uo pipefail
+if [ "${1:-}" = --skips ]; then
+  shift
+  for build in "$@"; do
+    [ -f "$build/Testing/skipped.log" ] && sed "s|^|${build%/}\t|" "$build/Testing/skipped.log"
+  done | awk -F '\t' '
+    !($2 in builds) { order[++count] = $2; builds[$2] = $1; next }
+    { builds[$2] = builds[$2] ", " $1 }
+    END { for (i = 1; i <= count; i++) print order[i] " (" builds[order[i]] ")" }'
+  exit 0
+fi
 build=${1:?usage: run-tests.sh BUILD [CTEST_ARGUMENT...]}
 shift
 log="$build/Testing/ctest.log"
@@ -32,6 +45,7 @@ status=${PIPESTATUS[0]}
 
 # Why tests skipped, from each test's output in ctest's own log.
 last="$build/Testing/Temporary/LastTest.log"
+: >"$build/Testing/skipped.log"
 if [ -f "$last" ]; then
   awk '
     /^[0-9]+\/[0-9]+ Test: /   { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); next }
@@ -41,6 +55,10 @@ if [ -f "$last" ]; then
     /^skipped: /               { print name ": " $0; next }
     /: Skipped$/               { gtest = 1; next }
     gtest && /^\[  SKIPPED \]/ { gtest = 0; next }
-    gtest                      { print name ": skipped: " $0; gtest = 0 }' "$last"
+    gtest                      { print name ": skipped: " $0; gtest = 0 }' "$last" >"$build/Testing/skipped.log"
+  # A failed run ends `make test` here: its reasons come now.
+  if [ "${MARVOC_SKIPS:-}" != later ] || [ "$status" -ne 0 ]; then
+    cat "$build/Testing/skipped.log"
+  fi
 fi
 exit "$status"

@@ -17,6 +17,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)
 [ -f /usr/include/nettle/sha1.h ] || need+=(nettle-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# libarchive: the .zip and .7z archives whose members --info reads.
+[ -f /usr/include/archive.h ] || need+=(libarchive-dev)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # The XML reader of the ROM databases (--info --dat).
 [ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)

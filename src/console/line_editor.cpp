@@ -22,68 +22,84 @@ LineEditor::LineEditor(ScreenModel& screen)
 
 LineEditor::Outcome LineEditor::Handle(const Key& key) {
   switch (key.code) {
-    case KeyCode::kCharacter:
-      if (!Type(key.character)) return Outcome::kEditing;  // refused: the line stays as it was
-      break;
     case KeyCode::kEnter:
       return Outcome::kEnter;
-    case KeyCode::kBackspace:
-      if (position_ > 0) text_.erase(--position_, 1);
-      break;
-    case KeyCode::kDelete:
-      if (position_ < text_.size()) text_.erase(position_, 1);
-      break;
-    case KeyCode::kLeft:
-      if (position_ > 0) --position_;
-      break;
-    case KeyCode::kRight:
-      if (position_ < text_.size()) {
-        ++position_;
-      } else {
-        Type(' ');
-      }
-      break;
-    case KeyCode::kHome:
-      position_ = 0;
-      break;
-    case KeyCode::kEnd:
-      position_ = text_.size();
-      break;
-    case KeyCode::kCtrlLeft:
-      WordLeft();
-      break;
-    case KeyCode::kCtrlRight:
-      WordRight();
-      break;
-    case KeyCode::kCtrlEnd:
-      text_.resize(position_);
-      break;
-    case KeyCode::kEscape:
-      text_.clear();
-      position_ = 0;
-      break;
-    case KeyCode::kTab:
-      // Blanks are typed one by one, so insert mode and the length limit apply to each.
-      do {
-        if (!Type(' ')) break;
-      } while (position_ % 8 != 0);
-      break;
-    case KeyCode::kInsert:
-      insert_mode_ = !insert_mode_;
-      break;
     case KeyCode::kBreak:
       return Outcome::kBreak;
+    case KeyCode::kEndOfInput:
+      return Outcome::kEndOfInput;
     case KeyCode::kFunction:
       return Outcome::kEditing;
     case KeyCode::kOtherSpecial:
     case KeyCode::kRefused:
       screen_.Bell();
       return Outcome::kEditing;
-    case KeyCode::kEndOfInput:
-      return Outcome::kEndOfInput;
+    default:
+      break;
   }
-  Render();
+  if (MoveCursor(key.code) || Edit(key)) Render();
   return Outcome::kEditing;
+}
+
+bool LineEditor::MoveCursor(KeyCode code) {
+  switch (code) {
+    case KeyCode::kLeft:
+      if (position_ > 0) --position_;
+      return true;
+    case KeyCode::kRight:
+      // Past the end of the line, Right types a blank.
+      if (position_ < text_.size()) {
+        ++position_;
+      } else {
+        Type(' ');
+      }
+      return true;
+    case KeyCode::kHome:
+      position_ = 0;
+      return true;
+    case KeyCode::kEnd:
+      position_ = text_.size();
+      return true;
+    case KeyCode::kCtrlLeft:
+      WordLeft();
+      return true;
+    case KeyCode::kCtrlRight:
+      WordRight();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LineEditor::Edit(const Key& key) {
+  switch (key.code) {
+    case KeyCode::kCharacter:
+      return Type(key.character);  // refused: the line stays as it was
+    case KeyCode::kBackspace:
+      if (position_ > 0) text_.erase(--position_, 1);
+      return true;
+    case KeyCode::kDelete:
+      if (position_ < text_.size()) text_.erase(position_, 1);
+      return true;
+    case KeyCode::kCtrlEnd:
+      text_.resize(position_);
+      return true;
+    case KeyCode::kEscape:
+      text_.clear();
+      position_ = 0;
+      return true;
+    case KeyCode::kTab:
+      // Blanks are typed one by one, so insert mode and the length limit apply to each.
+      do {
+        if (!Type(' ')) break;
+      } while (position_ % 8 != 0);
+      return true;
+    case KeyCode::kInsert:
+      insert_mode_ = !insert_mode_;
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool LineEditor::Type(std::uint8_t character) {

@@ -45,6 +45,11 @@ class LineEditor {
   void MoveCursorToEnd();
 
  private:
+  // A key that moves the cursor (Right past the end types a blank): true when it was one.
+  bool MoveCursor(KeyCode code);
+  // A key that changes the line or the mode: true when the line is to be drawn again (a
+  // character refused leaves it as it was).
+  bool Edit(const Key& key);
   bool Type(std::uint8_t character);
   void WordLeft();
   void WordRight();

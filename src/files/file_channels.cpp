@@ -32,16 +32,6 @@ bool IsDeviceName(std::string_view name, bool& is_pipe) {
 
 }  // namespace
 
-struct FileChannels::Channel {
-  ChannelMode mode;
-  FileHandle handle;
-  std::string full_name;
-  std::optional<FileIdentity> created;  // Binary: the file its open created, while it holds it
-  std::uint64_t position = 0;           // the next byte to read (Input: to deliver)
-  ReadAhead ahead;
-  bool more_data = true;  // Input: cleared for good at the end of the data
-};
-
 FileChannels::FileChannels(FileSystem& file_system) : file_system_(file_system) {}
 
 FileChannels::~FileChannels() {
@@ -63,6 +53,7 @@ void FileChannels::OpenChannel(std::string_view name, int channel, ChannelMode m
   if (channels_.contains(channel)) RaiseRunTimeError(error::kFileAlreadyOpen);
 
   auto entry = std::make_unique<Channel>();
+  entry->number = channel;
   entry->mode = mode;
   entry->full_name = resolved.full_name;
   const std::string& full_name = entry->full_name;
@@ -120,15 +111,12 @@ FileChannels::Channel& FileChannels::Lookup(int channel, ChannelMode mode) {
 }
 
 void FileChannels::ReadBinary(int channel, std::span<std::uint8_t> buffer) {
-  if (channel != hot_number_ || hot_channel_ == nullptr) {
+  if (channel != hot_->number || hot_ == &idle_) {
     // A failed lookup leaves the hot channel as it was: one still open (every close forgets it).
     Channel& found = Lookup(channel, ChannelMode::kBinary);
-    hot_number_ = channel;
-    hot_channel_ = &found;
-    hot_ahead_ = &found.ahead;
-    hot_position_ = &found.position;
+    hot_ = &found;
   }
-  Channel& open = *hot_channel_;
+  Channel& open = *hot_;
   if (buffer.empty()) return;
   ReadAhead& ahead = open.ahead;
   if (!ahead.Answers(open.position) ||
@@ -200,12 +188,7 @@ void FileChannels::ReadLine(int channel, std::string& line) {
   line = std::move(collected);
 }
 
-void FileChannels::ForgetHotChannel() {
-  hot_number_ = 0;
-  hot_channel_ = nullptr;
-  hot_ahead_ = &idle_ahead_;
-  hot_position_ = &idle_position_;
-}
+void FileChannels::ForgetHotChannel() { hot_ = &idle_; }
 
 void FileChannels::CloseChannels(std::span<const int> channels) {
   ForgetHotChannel();

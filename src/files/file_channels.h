@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ class FileChannels {
   void ReadBinary(int channel, std::string& buffer);
   // ReadBinary of one byte, the walk's read: from the read-ahead without a call when it can.
   void ReadBinary(int channel, std::uint8_t& byte) {
-    if (channel == hot_number_ && hot_ahead_->TakeByte(*hot_position_, byte)) return;
+    if (channel == hot_->number && hot_->ahead.TakeByte(hot_->position, byte)) return;
     ReadBinary(channel, std::span<std::uint8_t>(&byte, 1));
   }
   // For a walk of one-byte reads: the bytes that one-byte reads of the channel from its position
@@ -51,11 +52,11 @@ class FileChannels {
   // program's next visible act (ports/visible_acts.h): HeldAheadCurrent tells whether one came
   // since. SkipHeld moves the channel's position past `count` of them, as that many reads would.
   std::span<const std::uint8_t> HeldAhead(int channel) const {
-    if (channel != hot_number_ || !hot_ahead_->Answers(*hot_position_)) return {};
-    return hot_ahead_->From(*hot_position_);
+    if (channel != hot_->number || !hot_->ahead.Answers(hot_->position)) return {};
+    return hot_->ahead.From(hot_->position);
   }
-  bool HeldAheadCurrent() const { return hot_ahead_->Current(); }
-  void SkipHeld(std::size_t count) { *hot_position_ += count; }
+  bool HeldAheadCurrent() const { return hot_->ahead.Current(); }
+  void SkipHeld(std::size_t count) { hot_->position += count; }
   // The next text line of an Input channel (CR or CR LF ends it; LF is kept; NUL dropped;
   // byte 26 ends the data).
   void ReadLine(int channel, std::string& line);
@@ -80,25 +81,31 @@ class FileChannels {
   std::string FullName(int channel) const;
 
  private:
-  struct Channel;
+  struct Channel {
+    int number = 0;  // 1-255; 0 for the idle channel alone
+    ChannelMode mode = ChannelMode::kBinary;
+    FileHandle handle = -1;
+    std::string full_name;
+    std::optional<FileIdentity> created;  // Binary: the file its open created, while it holds it
+    std::uint64_t position = 0;           // the next byte to read (Input: to deliver)
+    ReadAhead ahead;
+    bool more_data = true;  // Input: cleared for good at the end of the data
+  };
   Channel& Lookup(int channel, ChannelMode mode);
   // The Binary open of the channel's full name, creating a missing file.
   void OpenBinary(Channel& entry);
   // The next byte of an Input channel, or kEndOfData at the end of the data.
   int NextTextByte(Channel& open);
-  // Points the one-byte path at nothing: no channel's bytes.
+  // Points the one-byte path at the idle channel: no channel's bytes.
   void ForgetHotChannel();
 
   FileSystem& file_system_;
   std::map<int, std::unique_ptr<Channel>> channels_;
-  // The Binary channel read last, its read-ahead and position: a walk reads one channel
-  // millions of times in a row. Without one, an empty read-ahead that answers nothing.
-  ReadAhead idle_ahead_;
-  std::uint64_t idle_position_ = 0;
-  int hot_number_ = 0;
-  Channel* hot_channel_ = nullptr;
-  const ReadAhead* hot_ahead_ = &idle_ahead_;
-  std::uint64_t* hot_position_ = &idle_position_;
+  // The Binary channel read last: a walk reads one channel millions of times in a row. Without
+  // one, the idle channel, whose number no channel has and whose empty read-ahead answers
+  // nothing.
+  Channel idle_;
+  Channel* hot_ = &idle_;
 };
 
 }  // namespace marvoc

@@ -68,7 +68,32 @@ constexpr Rule kRules[] = {
     {kRead, FsOutcome::kOk, error::kPathFileAccessError},
 };
 
+struct CauseRule {
+  bool create_only;
+  FsOutcome outcome;
+  std::string_view cause;
+};
+
+// The causes that an error number hides: several outcomes share a number, and "File not found"
+// or "Path/File access error" alone would send the user looking in the wrong place.
+constexpr CauseRule kCauseRules[] = {
+    {false, FsOutcome::kTooManyHandles, "too many open files"},
+    {false, FsOutcome::kIsDirectory, "it is a directory"},
+    {true, FsOutcome::kAccessDenied,
+     "it cannot be created there: the folder lacks write or search permission for you"},
+    {true, FsOutcome::kWriteProtected, "it cannot be created there: the file system is read-only"},
+    {true, FsOutcome::kDirectoryFull,
+     "it cannot be created there: the file system has no free entry left"},
+};
+
 }  // namespace
+
+std::string_view FailureCause(FileOperation operation, FsOutcome outcome) {
+  for (const CauseRule& rule : kCauseRules) {
+    if (rule.outcome == outcome && (!rule.create_only || operation == kCreate)) return rule.cause;
+  }
+  return {};
+}
 
 bool IsDeviceFault(FsOutcome outcome) {
   for (const DeviceRule& rule : kDeviceRules) {
@@ -92,7 +117,7 @@ int RunTimeErrorNumber(FileOperation operation, FsOutcome outcome) {
 }
 
 void RaiseFailure(FileOperation operation, FsOutcome outcome) {
-  RaiseRunTimeError(RunTimeErrorNumber(operation, outcome));
+  RaiseRunTimeError(RunTimeErrorNumber(operation, outcome), FailureCause(operation, outcome));
 }
 
 }  // namespace marvoc

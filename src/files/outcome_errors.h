@@ -3,6 +3,8 @@
 // error whatever the operation; every other outcome raises what the operation's row names, or
 // the operation's own error for everything its row leaves out.
 
+#include <string_view>
+
 #include "file_system/file_system.h"
 
 namespace marvoc {
@@ -26,7 +28,11 @@ bool IsDeviceFault(FsOutcome outcome);
 // gives 0).
 int RunTimeErrorNumber(FileOperation operation, FsOutcome outcome);
 
-// Raises that run-time error.
+// Why `outcome` of `operation` failed, in words for the diagnostic line, where the error
+// number leaves it open ("too many open files"); empty where the number says it all.
+std::string_view FailureCause(FileOperation operation, FsOutcome outcome);
+
+// Raises that run-time error, with its cause in the error's subject.
 [[noreturn]] void RaiseFailure(FileOperation operation, FsOutcome outcome);
 
 }  // namespace marvoc

@@ -12,8 +12,18 @@
 
 namespace marvoc::info {
 
+// Where an image lies inside an archive: the member's name as UTF-8 (what the reports show)
+// and its bytes as the archive stores them.
+struct ArchiveMember {
+  std::string name;
+  std::string stored_name;
+};
+
 struct ImageReport {
-  std::string path;   // the host path, as given or as found in a scanned directory
+  std::string path;  // the host path, as given or as found in a scanned directory
+  // Set for an image read from a member of the archive at `path` (a file that no command
+  // may change in place); empty for a file of its own, and for an archive's own failure.
+  std::optional<ArchiveMember> member;
   std::string error;  // empty for an image that was read; else the one-line reason
   std::uint64_t file_size = 0;
   HeaderFacts facts;

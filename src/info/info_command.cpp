@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "info/archive_images.h"
 #include "info/parallel_scan.h"
 #include "info/path_walk.h"
 #include "info/progress_line.h"
+#include "info/read_image.h"
 #include "info/report_format.h"
 #include "posix/write_all.h"
 #include "runtime/printable_text.h"
@@ -91,6 +93,42 @@ class ReportOutput {
   int error_ = 0;
 };
 
+// The report of one walked item: a directory that could not be read, or the file read through
+// `buffer` (empty where no buffer could be had).
+ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer) {
+  if (item.error.empty() && !buffer.empty()) return ReadImage(item.path, buffer);
+  ImageReport report;
+  report.path = item.path;
+  report.error = item.error.empty() ? "not enough memory to read it" : item.error;
+  return report;
+}
+
+// Adds what a report gives the output, formatted on the worker that read the file.
+void AddReport(ScanOutput& output, const ImageReport& report, bool json) {
+  output.ok = output.ok && report.ok();
+  if (!report.ok()) output.err += ErrorLine(report);
+  if (json) {
+    output.out += JsonLine(report);
+  } else if (report.ok()) {
+    if (!output.out.empty()) output.out += '\n';  // the blank line between blocks
+    output.out += TextBlock(report);
+  }
+}
+
+// The output of one walked item: an archive gives its image members' reports in its order
+// (none for an archive without images), anything else the report of one file.
+ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, bool json) {
+  ScanOutput output;
+  output.ok = true;
+  if (item.error.empty() && !buffer.empty() && HasArchiveExtension(item.path)) {
+    ReadArchiveImages(item.path, buffer, ArchiveScanRules{},
+                      [&](ImageReport&& report) { AddReport(output, report, json); });
+  } else {
+    AddReport(output, ReportOf(item, buffer), json);
+  }
+  return output;
+}
+
 }  // namespace
 
 int RunInfoCommand(std::span<const char* const> arguments) {
@@ -105,29 +143,30 @@ int RunInfoCommand(std::span<const char* const> arguments) {
   ReportOutput output([&progress] { progress.Erase(); });
   bool all_images = true;
   bool first_block = true;
-  const auto deliver = [&](ImageReport& report) {
-    if (!report.ok()) {
-      all_images = false;
+  const auto deliver = [&](ScanOutput& made) {
+    all_images = all_images && made.ok;
+    if (!made.err.empty()) {
       // The error line keeps its place among the reports before it.
       if (!output.Flush()) return false;
       progress.Erase();
-      posix::WriteAll(STDERR_FILENO, ErrorLine(report));
-      return !request.json || output.Add(JsonLine(report));
+      posix::WriteAll(STDERR_FILENO, made.err);
     }
-    if (request.json) return output.Add(JsonLine(report));
-    std::string block = first_block ? "" : "\n";
+    if (made.out.empty()) return true;
+    if (!request.json && !first_block && !output.Add("\n")) return false;
     first_block = false;
-    block += TextBlock(report);
-    return output.Add(block);
+    return output.Add(made.out);
+  };
+  const bool json = request.json;
+  const auto work = [json](const WalkItem& item, std::span<std::uint8_t> buffer) {
+    return OutputOf(item, buffer, json);
   };
 
   ScanSettings settings;
   settings.threads = UsableCores();
-  settings.window = 4 * static_cast<std::size_t>(settings.threads);
   settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
 
   PathWalk walk(request.paths);
-  if (RunParallelScan(walk, settings, deliver)) output.Flush();
+  if (RunParallelScan(walk, settings, work, deliver)) output.Flush();
   progress.Erase();
   if (output.failed()) {
     if (output.error() != EPIPE) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "info/archive_images.h"
+
 namespace marvoc::info {
 namespace {
 
@@ -41,9 +43,9 @@ std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
     }
   }
   if (type == DT_DIR) return EntryKind::kDirectory;
-  if (!HasNesExtension(entry.d_name)) return std::nullopt;
+  if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name)) return std::nullopt;
   if (type == DT_LNK) {
-    // A link named *.nes is read where it leads, unless it leads to a directory.
+    // A link named *.nes (or *.zip, *.7z) is read where it leads, unless it leads to a directory.
     struct stat status {};
     if (::fstatat(dir_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) {
       return std::nullopt;

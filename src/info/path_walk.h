@@ -1,8 +1,8 @@
 #pragma once
 // The files an --info run reads, one at a time, in the order it reports them: each PATH as
-// given, a directory replaced by the files below it whose names end in ".nes" in any letter
-// case. A directory's entries are taken in host-name order (byte by byte), each subdirectory
-// walked where its name falls.
+// given, a directory replaced by the files below it whose names end in ".nes", ".zip" or ".7z"
+// in any letter case (an archive is read for the images inside it). A directory's entries are taken
+// in host-name order (byte by byte), each subdirectory walked where its name falls.
 //
 // A PATH given is followed when it is a symbolic link. Inside a scanned tree, links to files
 // are read like the files, but links to directories are never entered: a link loop cannot

@@ -44,8 +44,12 @@ ImageReport FailedErrno(ImageReport report, int error) {
   return Failed(std::move(report), std::strerror(error));
 }
 
-// Fills `buffer` from `fd` as far as the file goes; the count read, or -1 with errno.
-ssize_t ReadFull(int fd, std::span<std::uint8_t> buffer) {
+// Fills `buffer` from `fd` as far as the file goes; the count read, or -1 with errno. `before`
+// bytes were read already and fstat gave `expected` in all: once those are in, a short read is
+// the end, so that a file that fits the buffer costs one read, not a second one to see the end
+// (a file that grew meanwhile fills more than it said, which the caller sees).
+ssize_t ReadFull(int fd, std::span<std::uint8_t> buffer, std::uint64_t before,
+                 std::uint64_t expected) {
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
@@ -55,6 +59,7 @@ ssize_t ReadFull(int fd, std::span<std::uint8_t> buffer) {
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
+    if (filled < buffer.size() && before + filled >= expected) break;
   }
   return static_cast<ssize_t>(filled);
 }
@@ -73,10 +78,11 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
   if (file.get() < 0) return FailedErrno(std::move(report), errno);
   if (::fstat(file.get(), &status) != 0) return FailedErrno(std::move(report), errno);
   if (!S_ISREG(status.st_mode)) return Failed(std::move(report), "not a regular file");
-  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   report.file_size = static_cast<std::uint64_t>(status.st_size);
+  // Read-ahead helps only a file that takes more than one buffer.
+  if (report.file_size > buffer.size()) ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  ssize_t got = ReadFull(file.get(), buffer);
+  ssize_t got = ReadFull(file.get(), buffer, 0, report.file_size);
   if (got < 0) return FailedErrno(std::move(report), errno);
   if (static_cast<std::size_t>(got) < kHeaderSize) {
     return Failed(std::move(report),
@@ -97,7 +103,7 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer) {
     total += static_cast<std::uint64_t>(got);
     hasher.Feed(buffer.first(static_cast<std::size_t>(got)));
     if (static_cast<std::size_t>(got) < buffer.size()) break;  // the end of the file
-    got = ReadFull(file.get(), buffer);
+    got = ReadFull(file.get(), buffer, total, report.file_size);
     if (got < 0) return FailedErrno(std::move(report), errno);
   }
   // The facts were decoded for the size the file had when it was opened.

@@ -139,7 +139,7 @@ std::string TextOf(const Json& value) {
 }  // namespace
 
 std::string TextBlock(const ImageReport& report) {
-  std::string block = "path: " + PrintableText(report.path) + "\n";
+  std::string block = "path: " + PrintableText(DisplayPath(report)) + "\n";
   for (const Field& field : ImageFields(report)) {
     if (field.value.is_null() || !field.in_text) continue;
     block += field.key;
@@ -152,10 +152,15 @@ std::string TextBlock(const ImageReport& report) {
 
 std::string JsonLine(const ImageReport& report) {
   Json object;
-  object["path"] = report.path;
   if (!IsValidUtf8(report.path)) {
     object["path_hex"] =
         Hex(reinterpret_cast<const std::uint8_t*>(report.path.data()), report.path.size(), false);
+  }
+  if (report.member) {
+    const std::string& stored = report.member->stored_name;
+    object["member"] = report.member->name;
+    object["member_hex"] =
+        Hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), false);
   }
   object["status"] = report.ok() ? "ok" : "error";
   if (!report.ok()) {
@@ -164,12 +169,21 @@ std::string JsonLine(const ImageReport& report) {
     for (Field& field : ImageFields(report))
       object[std::string(field.key)] = std::move(field.value);
   }
-  // Replacement keeps an invalid path printable; "path_hex" carries its exact bytes.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // The path, from outside, goes first and with its controls escaped; replacement keeps an
+  // invalid path printable, and "path_hex" carries its exact bytes.
+  std::string line = "{\"path\":";
+  AppendJsonString(line, report.path);
+  const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  line += "," + rest.substr(1);
+  return line + "\n";
 }
 
 std::string ErrorLine(const ImageReport& report) {
-  return "marvoc: " + PrintableText(report.path) + ": " + report.error + "\n";
+  return "marvoc: " + PrintableText(DisplayPath(report)) + ": " + report.error + "\n";
+}
+
+std::string DisplayPath(const ImageReport& report) {
+  return report.member ? report.path + "#" + report.member->name : report.path;
 }
 
 }  // namespace marvoc::info

@@ -4,7 +4,9 @@
 // with the same keys (every key of an image present, null where the format carries no such
 // fact), numbers as numbers, digests as lower-case hex, and "status" "ok" or "error". A path
 // that is not valid UTF-8 is given with U+FFFD in place of each bad sequence in "path" and
-// with its exact bytes in hex in "path_hex".
+// with its exact bytes in hex in "path_hex". An image inside an archive has the archive's path
+// in "path", the member's name (UTF-8) in "member" and the name's bytes as the archive stores
+// them in "member_hex"; the text writes it ARCHIVE#MEMBER.
 
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ std::string TextBlock(const ImageReport& report);
 
 // One JSON object and a line end, for an image or an error.
 std::string JsonLine(const ImageReport& report);
+
+// The path as the text output writes it: ARCHIVE#MEMBER for an archive's member, unescaped.
+std::string DisplayPath(const ImageReport& report);
 
 // The one line on standard error for a path that is not an image.
 std::string ErrorLine(const ImageReport& report);

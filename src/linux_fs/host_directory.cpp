@@ -20,87 +20,104 @@ HostDirectory::~HostDirectory() {
   if (fd_ >= 0) close(fd_);
 }
 
-FsOutcome HostDirectory::Read(const DriveWalk& walk) {
-  if (const int error_number = walk.CopyTo(walk_); error_number != 0) {
-    return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
-  }
-  int fd = openat(walk.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
-  int listing_fd = dup(fd);
-  if (listing_fd < 0) {
-    int error_number = errno;
-    close(fd);
-    return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
-  }
-  DIR* dir = fdopendir(listing_fd);
-  if (dir == nullptr) {
-    int error_number = errno;
-    close(listing_fd);
-    close(fd);
-    return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
-  }
-  // Each name into the block, with its place and its type (the type readdir gives costs
-  // nothing). The directory's size bounds the room the names need: room reserved but never
-  // filled costs no memory.
-  struct Read {
+namespace {
+
+// A directory's names as readdir gives them: each into one block, NUL after it, with its place
+// and its type (the type readdir gives costs nothing).
+struct ReadNames {
+  struct Name {
     std::uint32_t offset;
     std::uint32_t size;
     unsigned char type;
   };
   std::vector<char> block;
-  std::vector<Read> read;
-  struct stat status;
-  if (fstat(fd, &status) == 0 && status.st_size > 0) {
-    const auto size = std::min<std::size_t>(static_cast<std::size_t>(status.st_size), 1u << 30);
-    block.reserve(size);
-    read.reserve(size / 32);
+  std::vector<Name> names;
+};
+
+// Reads every name of the directory open as `fd` but "." and "..", through a descriptor of its
+// own (closedir closes it); 0 or an errno value. `size_hint` is the directory's size, which
+// bounds the room the names need: room reserved but never filled costs no memory.
+int ReadAllNames(int fd, std::size_t size_hint, ReadNames& read) {
+  const int listing_fd = dup(fd);
+  if (listing_fd < 0) return errno;
+  DIR* dir = fdopendir(listing_fd);
+  if (dir == nullptr) {
+    const int error_number = errno;
+    close(listing_fd);
+    return error_number;
+  }
+  if (size_hint > 0) {
+    const std::size_t size = std::min<std::size_t>(size_hint, 1u << 30);
+    read.block.reserve(size);
+    read.names.reserve(size / 32);
   }
   errno = 0;
-  bool too_large = false;
+  int error_number = 0;
   while (dirent* item = readdir(dir)) {
     const std::string_view name = item->d_name;
     if (name != "." && name != "..") {
-      if (block.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
-        too_large = true;
+      if (read.block.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
+        error_number = ENOMEM;
         break;
       }
-      read.push_back(Read{static_cast<std::uint32_t>(block.size()),
-                          static_cast<std::uint32_t>(name.size()), item->d_type});
-      block.insert(block.end(), name.begin(), name.end());
-      block.push_back('\0');
+      read.names.push_back(ReadNames::Name{static_cast<std::uint32_t>(read.block.size()),
+                                           static_cast<std::uint32_t>(name.size()), item->d_type});
+      read.block.insert(read.block.end(), name.begin(), name.end());
+      read.block.push_back('\0');
     }
     errno = 0;
   }
-  int error_number = too_large ? ENOMEM : errno;
+  if (error_number == 0) error_number = errno;
   closedir(dir);
-  if (error_number != 0) {
-    close(fd);
+  return error_number;
+}
+
+// The names again, in host-name order, into `names` (each followed by a NUL): everything after
+// the sort goes through them in that order, and now reads the block from start to end rather
+// than all over it. `sorted` views them, `types` holds their types.
+void SortNames(const ReadNames& read, std::vector<char>& names,
+               std::vector<std::string_view>& sorted, std::vector<unsigned char>& types) {
+  std::vector<std::string_view> unsorted;
+  unsorted.reserve(read.names.size());
+  for (const ReadNames::Name& name : read.names) {
+    unsorted.emplace_back(read.block.data() + name.offset, name.size);
+  }
+  const std::vector<std::uint32_t> order = OrderByName(unsorted);
+  names.resize(read.block.size());
+  sorted.reserve(read.names.size());
+  types.reserve(read.names.size());
+  char* at = names.data();
+  for (const std::uint32_t i : order) {
+    std::memcpy(at, unsorted[i].data(), unsorted[i].size() + 1);
+    sorted.emplace_back(at, unsorted[i].size());
+    types.push_back(read.names[i].type);
+    at += unsorted[i].size() + 1;
+  }
+}
+
+}  // namespace
+
+FsOutcome HostDirectory::Read(const DriveWalk& walk) {
+  if (const int error_number = walk.CopyTo(walk_); error_number != 0) {
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-
-  // The names again, in their order: everything after the sort goes through them in that
-  // order, and now reads the block from start to end rather than all over it.
+  const int fd = openat(walk.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
   std::vector<char> names;
   std::vector<std::string_view> sorted;
   std::vector<unsigned char> types;
   {
-    std::vector<std::string_view> unsorted;
-    unsorted.reserve(read.size());
-    for (const Read& name : read) unsorted.emplace_back(block.data() + name.offset, name.size);
-    const std::vector<std::uint32_t> order = OrderByName(unsorted);
-    names.resize(block.size());
-    sorted.reserve(read.size());
-    types.reserve(read.size());
-    char* at = names.data();
-    for (const std::uint32_t i : order) {
-      std::memcpy(at, unsorted[i].data(), unsorted[i].size() + 1);
-      sorted.emplace_back(at, unsorted[i].size());
-      types.push_back(read[i].type);
-      at += unsorted[i].size() + 1;
+    ReadNames read;
+    struct stat status;
+    const std::size_t size_hint = fstat(fd, &status) == 0 && status.st_size > 0
+                                      ? static_cast<std::size_t>(status.st_size)
+                                      : 0;
+    if (const int error_number = ReadAllNames(fd, size_hint, read); error_number != 0) {
+      close(fd);
+      return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
     }
-  }
-  block = std::vector<char>();
-  read = std::vector<Read>();
+    SortNames(read, names, sorted, types);
+  }  // the names as read are let go before the short names are made
   const std::vector<ShortName> short_names = AssignShortNames(sorted);
   entries_.clear();
   entries_.reserve(sorted.size());

@@ -1,7 +1,9 @@
+// HostFileSystem: its drives, the walk from a drive's root to the directory of a name, and the
+// current directories. The searches are in host_search.cpp, the operations on one file in
+// host_file_calls.cpp, HostPath in host_path.cpp.
 #include "linux_fs/host_file_system.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -13,14 +15,10 @@
 #include "file_system/dos_characters.h"
 #include "file_system/dos_path.h"
 #include "file_system/drive_variable.h"
-#include "file_system/search_rules.h"
-#include "file_system/wildcard_match.h"
 #include "linux_fs/drive_walk.h"
 #include "linux_fs/host_directory.h"
 #include "linux_fs/host_errors.h"
-#include "linux_fs/host_files.h"
-#include "linux_fs/host_identity.h"
-#include "linux_fs/short_names.h"
+#include "linux_fs/host_located.h"
 
 namespace marvoc {
 namespace {
@@ -75,21 +73,6 @@ FsOutcome EnterDirectory(DriveWalk& walk, std::string_view short_name) {
 }
 
 }  // namespace
-
-struct HostFileSystem::Located {
-  Drive* drive = nullptr;
-  bool at_root = true;
-  DriveWalk walk;           // stands in the directory holding the last component
-  HostDirectory directory;  // its entries, once Locate has read them
-  std::string last;         // the last component's entry name (may be empty or a pattern)
-
-  const HostEntry* Entry() const { return directory.Find(last); }
-};
-
-struct HostFileSystem::FoundFile {
-  const HostEntry* entry = nullptr;      // the host entry, or
-  std::optional<FileIdentity> stand_in;  // the stand-in kept for the name
-};
 
 HostFileSystem::HostFileSystem() : HostFileSystem(ProcessEnvironment, WorkingDirectory()) {}
 
@@ -236,43 +219,6 @@ FsOutcome HostFileSystem::GetCurrentDirectory(int drive_number, std::string& dir
   return FsOutcome::kOk;
 }
 
-FsOutcome HostFileSystem::FindFirst(std::string_view full_name, std::uint8_t attribute_mask,
-                                    FindCursor& cursor, DirectoryEntry& entry) {
-  cursor = FindCursor{};
-  Located located;
-  FsOutcome outcome = Locate(full_name, located);
-  if (outcome != FsOutcome::kOk) return outcome;
-  if (located.last.empty()) return FsOutcome::kNoMoreEntries;
-
-  if (!located.at_root) AddOwnEntries(located.last, attribute_mask, cursor.entries);
-  cursor.entries.reserve(located.directory.entries().size());
-  for (const ShortNamePattern pattern(located.last);
-       const HostEntry& host_entry : located.directory.entries()) {
-    if (!pattern.Matches(host_entry.short_name)) continue;
-    // Whether a file is read-only decides neither its finding nor its listing; Open and Delete
-    // ask for it themselves.
-    std::uint8_t attributes = located.directory.Attributes(host_entry, false);
-    if (IsAdmittedBySearch(attributes, attribute_mask)) {
-      cursor.entries.push_back({host_entry.short_name, attributes});
-    }
-  }
-  for (std::string& name : stand_ins_.NamesIn(located.walk.fd())) {
-    // A host file that appeared under the name since takes the place of the one kept here.
-    if (located.directory.Find(name) != nullptr) continue;
-    if (MatchesShortNamePattern(located.last, name) &&
-        IsAdmittedBySearch(attribute::kArchive, attribute_mask)) {
-      cursor.entries.push_back({std::move(name), attribute::kArchive});
-    }
-  }
-  return FindNext(cursor, entry);
-}
-
-FsOutcome HostFileSystem::FindNext(FindCursor& cursor, DirectoryEntry& entry) {
-  if (cursor.next >= cursor.entries.size()) return FsOutcome::kNoMoreEntries;
-  entry = cursor.entries[cursor.next++];
-  return FsOutcome::kOk;
-}
-
 FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
   Drive* drive = DriveByNumber(drive_number);
   if (drive == nullptr) return FsOutcome::kNoSuchDrive;
@@ -293,133 +239,6 @@ FsOutcome HostFileSystem::GetFreeSpace(int drive_number, FreeSpace& space) {
   space.bytes_per_sector = kBytesPerSector;
   space.free_units = static_cast<std::uint16_t>(units);
   return FsOutcome::kOk;
-}
-
-FsOutcome HostFileSystem::Open(std::string_view full_name, OpenAccess access, FileHandle& handle) {
-  Located located;
-  FoundFile file;
-  FsOutcome outcome = LocateFile(full_name, located, file);
-  if (outcome != FsOutcome::kOk) return outcome;
-  if (file.entry != nullptr) return OpenHostEntry(located, *file.entry, access, handle);
-  const int fd = stand_ins_.Open(*file.stand_in);
-  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-  handle = Adopt(fd);
-  return FsOutcome::kOk;
-}
-
-FsOutcome HostFileSystem::OpenHostEntry(Located& located, const HostEntry& entry, OpenAccess access,
-                                        FileHandle& handle) {
-  // A link is followed through the walk; one that leads out of the drive is refused.
-  std::string final_name;
-  if (const int error_number = located.walk.Resolve(entry.host_name, final_name);
-      error_number != 0) {
-    return error_number == EXDEV ? FsOutcome::kAccessDenied
-                                 : OutcomeFromErrno(error_number, ErrnoContext::kLastComponent);
-  }
-  const int directory_fd = located.walk.fd();
-  if (FsOutcome refused = CheckOpenable(directory_fd, final_name, access);
-      refused != FsOutcome::kOk) {
-    return refused;
-  }
-  int fd = -1;
-  if (FsOutcome opened = OpenRegularFile(directory_fd, final_name, access, fd);
-      opened != FsOutcome::kOk) {
-    return opened;
-  }
-  handle = Adopt(fd);
-  return FsOutcome::kOk;
-}
-
-FileHandle HostFileSystem::Adopt(int fd) {
-  open_files_.insert(fd);
-  return fd;
-}
-
-FsOutcome HostFileSystem::Create(std::string_view full_name, FileIdentity& made) {
-  Located located;
-  FsOutcome outcome = Locate(full_name, located);
-  if (outcome != FsOutcome::kOk) return outcome;
-  if (const HostEntry* existing = located.Entry()) {
-    // Left as it is when it is a file already (read-only or not: only its kind is asked for, so
-    // one another program removes meanwhile still counts as the file it was).
-    return located.directory.Attributes(*existing, false) &
-                   (attribute::kDirectory | attribute::kSystem)
-               ? FsOutcome::kAccessDenied
-               : FsOutcome::kFileExists;
-  }
-  // Nothing is made on the host (see stand_in_files.h), and only where the host would let the
-  // entry be made.
-  if (!IsCreatableName(located.last)) return FsOutcome::kAccessDenied;
-  const int directory_fd = located.walk.fd();
-  if (FsOutcome refused = CreateRefusal(directory_fd); refused != FsOutcome::kOk) return refused;
-  return stand_ins_.Create(directory_fd, located.last, made);
-}
-
-FsOutcome HostFileSystem::Identify(FileHandle handle, FileIdentity& identity) {
-  if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
-  if (std::optional<FileIdentity> stand_in = stand_ins_.IdentityOf(handle)) {
-    identity = *stand_in;
-    return FsOutcome::kOk;
-  }
-  const int error_number = HostIdentity(handle, "", identity);
-  return error_number == 0 ? FsOutcome::kOk
-                           : OutcomeFromErrno(error_number, ErrnoContext::kLastComponent);
-}
-
-FsOutcome HostFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
-                                 std::span<std::uint8_t> buffer, std::size_t& got) {
-  got = 0;
-  if (!open_files_.contains(handle)) return FsOutcome::kAccessDenied;
-  // A short count from pread is not yet the end of the file: only a count of 0 is.
-  while (got < buffer.size()) {
-    const ssize_t count =
-        pread(handle, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-    }
-    if (count == 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  return FsOutcome::kOk;
-}
-
-FsOutcome HostFileSystem::Close(FileHandle handle) {
-  if (open_files_.erase(handle) == 0) return FsOutcome::kAccessDenied;
-  stand_ins_.Closed(handle);
-  close(handle);
-  return FsOutcome::kOk;
-}
-
-FsOutcome HostFileSystem::Delete(std::string_view full_name) {
-  Located located;
-  FoundFile file;
-  FsOutcome outcome = LocateFile(full_name, located, file);
-  if (outcome != FsOutcome::kOk) return outcome;
-  if (file.entry == nullptr) {
-    return stand_ins_.Remove(located.walk.fd(), located.last) ? FsOutcome::kOk
-                                                              : FsOutcome::kFileNotFound;
-  }
-  std::uint8_t attributes = located.directory.Attributes(*file.entry);
-  if (attributes & (attribute::kHidden | attribute::kSystem)) return FsOutcome::kFileNotFound;
-  if (attributes & (attribute::kDirectory | attribute::kReadOnly)) {
-    return FsOutcome::kAccessDenied;
-  }
-  if (unlinkat(located.walk.fd(), file.entry->host_name.c_str(), 0) != 0) {
-    return OutcomeFromErrno(errno, ErrnoContext::kLastComponent);
-  }
-  return FsOutcome::kOk;
-}
-
-FsOutcome HostFileSystem::DeleteCreated(std::string_view full_name, const FileIdentity& made) {
-  Located located;
-  FsOutcome outcome = Locate(full_name, located);
-  if (outcome != FsOutcome::kOk) return outcome;
-  if (!IsPlainComponent(located.last)) return FsOutcome::kFileNotFound;
-  // Only memory changes. A host file that another program put under the name since has taken
-  // the place of the one kept here, which goes all the same; the host file stays.
-  const bool removed = stand_ins_.Remove(located.walk.fd(), located.last, &made);
-  return removed && located.Entry() == nullptr ? FsOutcome::kOk : FsOutcome::kFileNotFound;
 }
 
 }  // namespace marvoc

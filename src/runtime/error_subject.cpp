@@ -12,7 +12,7 @@ ErrorSubject g_subject;
 
 ErrorSubjectScope::ErrorSubjectScope(SubjectRole role, std::string_view name)
     : previous_(std::move(g_subject)) {
-  g_subject = ErrorSubject{role, std::string(name), {}};
+  g_subject = ErrorSubject{role, std::string(name), {}, {}};
 }
 
 ErrorSubjectScope::~ErrorSubjectScope() { g_subject = std::move(previous_); }

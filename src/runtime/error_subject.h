@@ -24,6 +24,9 @@ struct ErrorSubject {
   SubjectRole role = SubjectRole::kNone;
   std::string name;       // as the program was given it: "C:OPCODES.RES", an answer
   std::string full_name;  // as name resolution built it ("C:\OPCODES.RES"); empty if it did not
+  // Why the operation failed, where its error number leaves it open: "too many open files";
+  // empty when the number says it all.
+  std::string cause;
 };
 
 // The subject for the statement in progress, until the scope ends; then the earlier one again.

@@ -50,4 +50,10 @@ void RaiseRunTimeError(int number) {
   throw RunTimeError(number, CurrentFaultAddress(), CurrentErrorSubject());
 }
 
+void RaiseRunTimeError(int number, std::string_view cause) {
+  ErrorSubject subject = CurrentErrorSubject();
+  subject.cause = cause;
+  throw RunTimeError(number, CurrentFaultAddress(), std::move(subject));
+}
+
 }  // namespace marvoc

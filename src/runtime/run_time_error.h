@@ -60,5 +60,7 @@ std::string_view RunTimeErrorMessage(int number);
 // Throws RunTimeError with the number (1-255), the fault address of the statement that the
 // program's own code marked last (see fault_address.h) and the subject in force.
 [[noreturn]] void RaiseRunTimeError(int number);
+// The same with the cause of the failure in the subject (ErrorSubject::cause).
+[[noreturn]] void RaiseRunTimeError(int number, std::string_view cause);
 
 }  // namespace marvoc

@@ -75,20 +75,17 @@ TerminalKeyboard::Wait TerminalKeyboard::WaitForInput(int timeout_millis) {
 bool TerminalKeyboard::ReadAvailable() {
   // One byte per read, as every kind of standard input is read: what is typed ahead stays in
   // the terminal until a question takes it (a sequence's later bytes follow at once).
-  for (;;) {
-    std::uint8_t byte = 0;
-    const ssize_t n = ::read(fd_, &byte, 1);
-    if (n > 0) {
-      decoder_.Feed(byte);
-      return true;
-    }
-    // Interrupted by job control: read in the background, the process was stopped (SIGTTIN)
-    // and the shell may have taken what the wait saw. Back to the wait, which redraws if the
-    // process was brought back, rather than a read that blocks until the next key.
-    if (n < 0 && errno == EINTR) return true;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    return false;
+  std::uint8_t byte = 0;
+  const ssize_t n = ::read(fd_, &byte, 1);
+  if (n > 0) {
+    decoder_.Feed(byte);
+    return true;
   }
+  // Interrupted by job control: read in the background, the process was stopped (SIGTTIN) and
+  // the shell may have taken what the wait saw. Back to the wait, which redraws if the process
+  // was brought back, rather than a read that blocks until the next key. Nothing to read yet
+  // goes back to the wait too; an end or any other failure means the terminal is gone.
+  return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 }  // namespace marvoc

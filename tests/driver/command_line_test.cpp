@@ -67,7 +67,8 @@ TEST(CommandLineTest, ArgumentsAnsweredOrRefused) {
       {{"--hel"}, 2, nullptr, "marvoc: unknown argument '--hel"},
       {{"--help=x"}, 2, nullptr, "marvoc: unknown argument '--help=x"},
       {{"--HELP"}, 2, nullptr, "marvoc: unknown argument '--HELP"},
-      {{"C:\\ROMS"}, 2, nullptr, "marvoc: unknown argument 'C:\\ROMS"},
+      // A backslash is doubled, so that no argument is shown as another one's escape.
+      {{"C:\\ROMS"}, 2, nullptr, "marvoc: unknown argument 'C:\\\\ROMS"},
       {{""}, 2, nullptr, "marvoc: unknown argument '"},
       {{"--", "--"}, 2, nullptr, nullptr},
       {{"--help", "--", "x"}, 2, nullptr, nullptr},

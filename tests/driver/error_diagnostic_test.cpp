@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "file_system/memory_file_system.h"
@@ -82,10 +83,83 @@ TEST(ErrorDiagnostic, OneLineForEachKindOfError) {
     fs.SetHostRoot('C', "/roms");
     fs.AddFile("C:\\ROMS\\EMPTY.NES");
     ASSERT_EQ(fs.SetCurrentDirectory("C:\\ROMS"), FsOutcome::kOk);
-    const ErrorSubject subject{c.role, c.name, c.full_name};
+    const ErrorSubject subject{c.role, c.name, c.full_name, {}};
     EXPECT_EQ(ErrorDiagnosticLine(fs, c.number, subject, "/usr/share/marvoc"),
               std::string(c.line) + "\n")
         << c.name;
+  }
+}
+
+// The cause an error carries says what its number leaves open, after what the host has at the
+// name; a resource file that is there but could not be opened is no case for a copy.
+TEST(ErrorDiagnostic, TheCauseFollowsWhatTheHostHasThere) {
+  struct Case {
+    int number;
+    SubjectRole role;
+    const char* name;
+    const char* full_name;
+    const char* cause;
+    const char* line;
+  };
+  const Case cases[] = {
+      {75, SubjectRole::kFileAnswer, "new.nes", "C:\\NEW.NES",
+       "it cannot be created there: the file system is read-only",
+       "marvoc: error 75 (Path/File access error): new.nes is /roms/NEW.NES (no such file; it "
+       "cannot be created there: the file system is read-only)"},
+      {75, SubjectRole::kFileAnswer, "sub", "C:\\SUB", "it is a directory",
+       "marvoc: error 75 (Path/File access error): sub is /roms/SUB (it is a directory)"},
+      {53, SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES", "too many open files",
+       "marvoc: error 53 (File not found): C:OPCODES.RES is /roms/OPCODES.RES (too many open "
+       "files)"},
+      {53, SubjectRole::kListing, "*.nes", "C:\\*.NES", "too many open files",
+       "marvoc: error 53 (File not found): listing *.nes in C:\\ (/roms): too many open files"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.SetHostRoot('C', "/roms");
+    fs.AddDirectory("C:\\SUB");
+    fs.AddFile("C:\\OPCODES.RES", "x");
+    const ErrorSubject subject{c.role, c.name, c.full_name, c.cause};
+    EXPECT_EQ(ErrorDiagnosticLine(fs, c.number, subject, "/usr/share/marvoc"),
+              std::string(c.line) + "\n")
+        << c.name;
+  }
+}
+
+// The hint's command is ready to paste: the shell reads its folder back as the folder typed,
+// whatever quotes, blanks or expansions the folder holds (a leading "~/" is the home folder).
+TEST(ErrorDiagnostic, TheHintsCommandGivesTheShellTheFolderAsTyped) {
+  const char* const folders[] = {
+      "/home/o'brien/roms",
+      "/tmp/it's 'quoted'",
+      "/x/$HOME/`id`/$(id)",
+      "/a\\b c",
+      "/q\"uote\"",
+      "~/my 'roms'",
+      "~/plain",
+      "/semi;colon&amp|pipe",
+      "/''",
+  };
+  for (const std::string folder : folders) {
+    MemoryFileSystem fs;
+    const ErrorSubject subject{SubjectRole::kDirectoryAnswer, folder, {}, {}};
+    const std::string line = ErrorDiagnosticLine(fs, 76, subject, "/usr/share/marvoc");
+    const std::size_t start = line.find("MARVOC_DRIVE_C=");
+    const std::size_t end = line.find(" marvoc and ");
+    ASSERT_NE(start, std::string::npos) << line;
+    ASSERT_NE(end, std::string::npos) << line;
+    const std::string word = line.substr(start + 15, end - start - 15);
+    const std::string command = "HOME=/home/u; printf %s " + word;
+    FILE* shell = popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string read_back;
+    char buffer[256];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, shell)) > 0;) {
+      read_back.append(buffer, got);
+    }
+    pclose(shell);
+    const std::string expected = folder.starts_with("~/") ? "/home/u" + folder.substr(1) : folder;
+    EXPECT_EQ(read_back, expected) << word;
   }
 }
 
@@ -106,7 +180,7 @@ TEST(ErrorDiagnostic, HostPathsEscapedUnlessPlainUtf8) {
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     fs.SetHostRoot('C', c.root);
-    const ErrorSubject subject{SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES"};
+    const ErrorSubject subject{SubjectRole::kResourceFile, "C:OPCODES.RES", "C:\\OPCODES.RES", {}};
     EXPECT_EQ(ErrorDiagnosticLine(fs, 53, subject, "/usr/share/marvoc"),
               std::string("marvoc: error 53 (File not found): C:OPCODES.RES is ") + c.shown +
                   "/OPCODES.RES (no such file); a copy is in /usr/share/marvoc\n")

@@ -48,7 +48,7 @@ while IFS='|' read -r name argument shown; do
 done <<'CASES'
 unknown-long|--verbose|--verbose
 short-unknown|-v|-v
-a-directory|C:\ROMS|C:\ROMS
+a-directory|C:\ROMS|C:\\ROMS
 empty||
 CASES
 

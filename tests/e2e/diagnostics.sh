@@ -7,7 +7,7 @@
 source "$(dirname "$0")/../lib/e2e.sh"
 
 C="$WORK/c"
-mkdir -p "$C/ROMS" "$WORK/empty"
+mkdir -p "$C/ROMS" "$C/SUB" "$WORK/empty"
 cp "$REPO/examples/DEMO.NES" "$C/"
 : >"$C/EMPTY.NES"
 printf 'NOT A ROM' >"$C/TEXT.NES"
@@ -40,6 +40,7 @@ bad-name|64|\ra?.nes\rn\r|marvoc: error 64 (Bad file name): a?.nes is no DOS fil
 empty-answer|52|\r\rn\r|marvoc: error 52 (Bad file name or number): the file answer is empty\n
 input-ends|62|\rdemo.nes\r|marvoc: error 62 (Input past end of file): standard input ended before the answer to "Dump opcode output to screen? (y or n)"\n
 not-a-rom|1|\rtext.nes\rn\r|
+directory-answer|75|\rsub\rn\r|marvoc: error 75 (Path/File access error): sub is @C@/SUB (it is a directory)\n
 CASES
 
 # A drive variable that names no directory: the folder it names.
@@ -50,6 +51,34 @@ expect_diagnostic drive-folder-missing 68 \
 # A complete run says nothing on standard error.
 cp "$REPO/examples/OPCODES.RES" "$C/"
 expect_diagnostic complete-run 0 "" '\rdemo.nes\ry\r'
+
+# Out of file handles, the resource file that is there is "File not found" as the rules say,
+# and the line names the real cause, with no word of a copy elsewhere.
+expect_diagnostic out-of-handles 53 \
+  "marvoc: error 53 (File not found): C:OPCODES.RES is $C/OPCODES.RES (too many open files)\n" \
+  '\rdemo.nes\rn\r' bash -c 'for fd in /proc/self/fd/*; do
+    n=${fd##*/} && [ "$n" -gt 2 ] && eval "exec $n>&-" 2>/dev/null; done; ulimit -n 7 && exec "$0"'
+
+# With fewer handles still the listing cannot read the folder: not "nothing matches".
+expect_diagnostic out-of-handles-listing 53 \
+  "marvoc: error 53 (File not found): listing *.nes in C:\\\\ ($C): too many open files\n" \
+  '\rdemo.nes\rn\r' bash -c 'for fd in /proc/self/fd/*; do
+    n=${fd##*/} && [ "$n" -gt 2 ] && eval "exec $n>&-" 2>/dev/null; done; ulimit -n 5 && exec "$0"'
+
+# A missing name in a folder where no file may be made: why it cannot be made there.
+drop_privileges
+if [ "$CAN_DROP" -eq 1 ]; then
+  OWN_MARVOC=$MARVOC
+  MARVOC=$WORK/marvoc
+  chmod 0555 "$C"
+  expect_diagnostic missing-name-read-only-folder 75 \
+    "marvoc: error 75 (Path/File access error): nosuch.nes is $C/NOSUCH.NES (no such file; it cannot be created there: the folder lacks write or search permission for you)\n" \
+    '\rnosuch.nes\rn\r' "${AS_USER[@]}"
+  chmod 0755 "$C"
+  MARVOC=$OWN_MARVOC
+else
+  echo "skipped: the folder without write permission (no unprivileged user to run as)"
+fi
 
 # Standard output on a full disk: the dump's text is lost, and the run says so.
 printf '\rdemo.nes\ry\r' >"$WORK/in"

@@ -172,7 +172,7 @@ o = json.loads(open(sys.argv[1], "rb").read())
 assert bytes.fromhex(o["path_hex"]) == b"caf\xe9 \x01.nes", o
 assert o["path"] == "caf\ufffd \x01.nes", o' "$WORK/out"
 run_info --info "$name"
-check non-utf8-text-escapes-controls grep -q $'^path: caf\xe9 \\\\x01.nes$' "$WORK/out"
+check non-utf8-text-escapes-controls grep -q $'^path: caf\\\\xE9 \\\\x01.nes$' "$WORK/out"
 
 # A full standard output is no success.
 set +e

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,38 @@ TEST_F(FileChannelsTest, BinaryReadsAtTheEndOfAFile) {
   std::string empty;
   channels_.ReadBinary(1, empty);
   EXPECT_EQ(fs_.read_calls(), reads);  // an empty buffer reads nothing
+}
+
+// The one-byte path serves the channel read last alone: never another one, never a channel
+// number no channel has (0 included), never a channel once it is closed.
+TEST_F(FileChannelsTest, TheOneBytePathAnswersForTheChannelReadLastAlone) {
+  fs_.AddFile("C:\\ROMS\\A.BIN", "abc");
+  fs_.AddFile("C:\\ROMS\\B.BIN", "xyz");
+  channels_.OpenChannel("a.bin", 1, ChannelMode::kBinary);
+  channels_.OpenChannel("b.bin", 2, ChannelMode::kBinary);
+  const auto held = [this](int channel) {
+    const std::span<const std::uint8_t> bytes = channels_.HeldAhead(channel);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  std::uint8_t byte = 0;
+  EXPECT_EQ(held(0), "");
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.ReadBinary(0, byte); }), error::kBadFileNameOrNumber);
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'a');
+  EXPECT_EQ(held(1), "bc");
+  EXPECT_EQ(held(2), "");
+  channels_.ReadBinary(2, byte);
+  EXPECT_EQ(byte, 'x');
+  channels_.SkipHeld(1);
+  channels_.ReadBinary(2, byte);
+  EXPECT_EQ(byte, 'z');
+  channels_.ReadBinary(1, byte);
+  EXPECT_EQ(byte, 'b');
+  const std::array<int, 1> first{1};
+  channels_.CloseChannels(first);
+  EXPECT_EQ(held(1), "");
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.ReadBinary(1, byte); }), error::kBadFileNameOrNumber);
+  EXPECT_EQ(RunTimeErrorOf([&] { channels_.ReadBinary(0, byte); }), error::kBadFileNameOrNumber);
 }
 
 TEST_F(FileChannelsTest, BinaryOpenCreatesAMissingFile) {
@@ -268,6 +302,7 @@ TEST_F(FileChannelsTest, OpenRefusals) {
   EXPECT_EQ(fs_.open_handle_count(), 1u);
 }
 
+// Each outcome raises its error, with the cause that the number leaves open in its subject.
 TEST_F(FileChannelsTest, PlatformOutcomesBecomeErrors) {
   fs_.AddFile("C:\\ROMS\\A.NES", "x");
   struct Case {
@@ -276,27 +311,48 @@ TEST_F(FileChannelsTest, PlatformOutcomesBecomeErrors) {
     ChannelMode mode;
     const char* name;
     int error;
+    std::string_view cause;
   };
   const ChannelMode kB = ChannelMode::kBinary;
   const ChannelMode kI = ChannelMode::kInput;
+  constexpr std::string_view kNotHere = "it cannot be created there: ";
+  const std::string denied =
+      std::string(kNotHere) + "the folder lacks write or search permission for you";
+  const std::string read_only = std::string(kNotHere) + "the file system is read-only";
+  const std::string full = std::string(kNotHere) + "the file system has no free entry left";
   const Case cases[] = {
-      {FsOperation::kCreate, FsOutcome::kDirectoryFull, kB, "NEW.NES", error::kTooManyFiles},
-      {FsOperation::kCreate, FsOutcome::kAccessDenied, kB, "NEW.NES", error::kPathFileAccessError},
-      {FsOperation::kCreate, FsOutcome::kWriteProtected, kB, "NEW.NES", error::kPermissionDenied},
-      {FsOperation::kCreate, FsOutcome::kPathNotFound, kB, "NEW.NES", error::kPathNotFound},
-      {FsOperation::kOpen, FsOutcome::kSharingViolation, kB, "A.NES", error::kPermissionDenied},
-      {FsOperation::kOpen, FsOutcome::kTooManyHandles, kB, "A.NES", error::kPathFileAccessError},
-      {FsOperation::kOpen, FsOutcome::kSharingViolation, kI, "A.NES", error::kPermissionDenied},
-      {FsOperation::kOpen, FsOutcome::kAccessDenied, kI, "A.NES", error::kPathFileAccessError},
-      {FsOperation::kOpen, FsOutcome::kTooManyHandles, kI, "A.NES", error::kFileNotFound},
-      {FsOperation::kOpen, FsOutcome::kDriveNotReady, kI, "A.NES", error::kDiskNotReady},
-      {FsOperation::kOpen, FsOutcome::kDriveNotReady, kB, "A.NES", error::kDiskNotReady},
+      {FsOperation::kCreate, FsOutcome::kDirectoryFull, kB, "NEW.NES", error::kTooManyFiles, full},
+      {FsOperation::kCreate, FsOutcome::kAccessDenied, kB, "NEW.NES", error::kPathFileAccessError,
+       denied},
+      {FsOperation::kCreate, FsOutcome::kWriteProtected, kB, "NEW.NES", error::kPermissionDenied,
+       read_only},
+      {FsOperation::kCreate, FsOutcome::kPathNotFound, kB, "NEW.NES", error::kPathNotFound, ""},
+      {FsOperation::kOpen, FsOutcome::kSharingViolation, kB, "A.NES", error::kPermissionDenied, ""},
+      {FsOperation::kOpen, FsOutcome::kTooManyHandles, kB, "A.NES", error::kPathFileAccessError,
+       "too many open files"},
+      {FsOperation::kOpen, FsOutcome::kSharingViolation, kI, "A.NES", error::kPermissionDenied, ""},
+      {FsOperation::kOpen, FsOutcome::kAccessDenied, kI, "A.NES", error::kPathFileAccessError, ""},
+      {FsOperation::kOpen, FsOutcome::kTooManyHandles, kI, "A.NES", error::kFileNotFound,
+       "too many open files"},
+      {FsOperation::kOpen, FsOutcome::kIsDirectory, kI, "A.NES", error::kPathFileAccessError,
+       "it is a directory"},
+      {FsOperation::kOpen, FsOutcome::kIsDirectory, kB, "A.NES", error::kPathFileAccessError,
+       "it is a directory"},
+      {FsOperation::kOpen, FsOutcome::kDriveNotReady, kI, "A.NES", error::kDiskNotReady, ""},
+      {FsOperation::kOpen, FsOutcome::kDriveNotReady, kB, "A.NES", error::kDiskNotReady, ""},
+      // A write-protected medium met by an open is no create refused.
+      {FsOperation::kOpen, FsOutcome::kWriteProtected, kB, "A.NES", error::kPermissionDenied, ""},
   };
   for (const Case& c : cases) {
     fs_.ClearFaults();
     fs_.SetFault(c.operation, std::string("C:\\ROMS\\") + c.name, c.outcome);
-    EXPECT_EQ(OpenError(c.name, 1, c.mode), c.error)
-        << c.name << " " << static_cast<int>(c.outcome);
+    try {
+      channels_.OpenChannel(c.name, 1, c.mode);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), c.error) << c.name << " " << static_cast<int>(c.outcome);
+      EXPECT_EQ(e.subject().cause, c.cause) << c.name << " " << static_cast<int>(c.outcome);
+    }
     EXPECT_FALSE(channels_.IsOpen(1));
   }
   fs_.ClearFaults();

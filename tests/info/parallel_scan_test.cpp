@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "info/image_bytes.h"
+#include "info/read_image.h"
 #include "linux_fs/temp_tree.h"
 
 namespace marvoc::info {
@@ -15,6 +16,12 @@ namespace {
 
 using testing::Header;
 using testing::Image;
+
+// The work of --info in short: the file read, its path as the output.
+ScanOutput ReadPath(const WalkItem& item, std::span<std::uint8_t> buffer) {
+  const ImageReport report = ReadImage(item.path, buffer);
+  return ScanOutput{.out = report.path, .err = report.error, .ok = report.ok()};
+}
 
 // Images of very different sizes, so workers finish out of order; every tenth one broken.
 void WriteCollection(const TempTree& tree, int count) {
@@ -38,9 +45,12 @@ TEST(ParallelScan, ReportsComeInWalkOrderWhateverFinishesFirst) {
     while (std::optional<WalkItem> item = walk.Next()) expected.push_back(item->path);
   }
   ASSERT_EQ(expected.size(), 120u);
-  for (const std::size_t window : {1ul, 3ul, 64ul}) {
+  // Window sizes in items and in bytes of output held (one byte: only the next one is held).
+  for (const auto& [window, window_bytes] : std::vector<std::pair<std::size_t, std::size_t>>{
+           {1, 1 << 20}, {3, 1 << 20}, {64, 1}, {64, 1 << 20}, {4096, 1 << 20}}) {
     for (const std::size_t look_ahead : {1ul, 1000ul}) {
-      SCOPED_TRACE(std::to_string(window) + " in flight, " + std::to_string(look_ahead) + " ahead");
+      SCOPED_TRACE(std::to_string(window) + " in flight, " + std::to_string(window_bytes) +
+                   " bytes held, " + std::to_string(look_ahead) + " ahead");
       PathWalk walk({tree.root()});
       std::vector<std::string> delivered;
       int broken = 0;
@@ -49,6 +59,7 @@ TEST(ParallelScan, ReportsComeInWalkOrderWhateverFinishesFirst) {
       const ScanSettings settings{
           .threads = 6,
           .window = window,
+          .window_bytes = window_bytes,
           .look_ahead = look_ahead,
           .buffer_size = 4096,
           .progress =
@@ -59,9 +70,9 @@ TEST(ParallelScan, ReportsComeInWalkOrderWhateverFinishesFirst) {
                 most_found = std::max(most_found, progress.found);
               },
       };
-      const bool finished = RunParallelScan(walk, settings, [&](ImageReport& report) {
-        delivered.push_back(report.path);
-        if (!report.ok()) ++broken;
+      const bool finished = RunParallelScan(walk, settings, ReadPath, [&](ScanOutput& output) {
+        delivered.push_back(output.out);
+        if (!output.ok) ++broken;
         return true;
       });
       EXPECT_TRUE(finished);
@@ -83,7 +94,7 @@ TEST(ParallelScan, StopsWhenDeliveryFails) {
   const bool finished = RunParallelScan(
       walk,
       ScanSettings{.threads = 4, .window = 8, .look_ahead = 8, .buffer_size = 4096, .progress = {}},
-      [&](ImageReport&) { return ++delivered < 5; });
+      ReadPath, [&](ScanOutput&) { return ++delivered < 5; });
   EXPECT_FALSE(finished);
   EXPECT_EQ(delivered, 5);
 }
@@ -96,24 +107,68 @@ TEST(ParallelScan, StopsWhenDeliveryFails) {
 #endif
 #endif
 
-TEST(ParallelScan, ABufferThatCannotBeHadIsAnErrorForEachFile) {
+TEST(ParallelScan, WorkWithoutABufferWhereNoneCanBeHad) {
 #ifdef MARVOC_ASAN
   GTEST_SKIP() << "the address sanitizer ends the test on an allocation it cannot make";
 #endif
   TempTree tree;
   WriteCollection(tree, 12);
+  for (const unsigned threads : {1u, 3u}) {
+    PathWalk walk({tree.root()});
+    std::vector<std::string> seen;
+    const bool finished = RunParallelScan(
+        walk,
+        ScanSettings{.threads = threads,
+                     .window = 4,
+                     .look_ahead = 8,
+                     .buffer_size = 1ul << 60,
+                     .progress = {}},
+        [](const WalkItem&, std::span<std::uint8_t> buffer) {
+          return ScanOutput{
+              .out = buffer.empty() ? "no buffer" : "a buffer", .err = "", .ok = true};
+        },
+        [&](ScanOutput& output) {
+          seen.push_back(output.out);
+          return true;
+        });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(seen, std::vector<std::string>(12, "no buffer"));
+  }
+}
+
+TEST(ParallelScan, WorkThatRunsOutOfMemoryIsDoneAgainWithoutABuffer) {
+  TempTree tree;
+  WriteCollection(tree, 30);
+  // Paths ending in 3.nes run out of memory with a buffer, 23.nes without one too.
+  const auto outcome = [](const std::string& path, bool has_buffer) -> std::string {
+    const bool fails = path.ends_with("3.nes");
+    if (fails && has_buffer) throw std::bad_alloc();
+    if (fails && path.ends_with("23.nes")) throw std::bad_alloc();
+    return has_buffer ? "once" : "again";
+  };
+  std::vector<std::string> expected;
+  {
+    PathWalk walk({tree.root()});
+    while (std::optional<WalkItem> item = walk.Next()) {
+      const std::string& path = item->path;
+      expected.push_back(!path.ends_with("3.nes")   ? "once"
+                         : path.ends_with("23.nes") ? ""
+                                                    : "again");
+    }
+  }
   PathWalk walk({tree.root()});
-  std::vector<std::string> errors;
+  std::vector<std::string> seen;
   const bool finished = RunParallelScan(
-      walk,
-      ScanSettings{
-          .threads = 3, .window = 4, .look_ahead = 8, .buffer_size = 1ul << 60, .progress = {}},
-      [&](ImageReport& report) {
-        errors.push_back(report.error);
+      walk, ScanSettings{.threads = 4, .window = 8, .buffer_size = 4096, .progress = {}},
+      [&](const WalkItem& item, std::span<std::uint8_t> buffer) {
+        return ScanOutput{.out = outcome(item.path, !buffer.empty()), .err = "", .ok = true};
+      },
+      [&](ScanOutput& output) {
+        seen.push_back(output.out);
         return true;
       });
   EXPECT_TRUE(finished);
-  EXPECT_EQ(errors, std::vector<std::string>(12, "not enough memory to read it"));
+  EXPECT_EQ(seen, expected);  // no output at all where even that ran out: the scan goes on
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(ReportFormat, PathBytesRoundTrip) {
   EXPECT_EQ(object["error"], "not an iNES image");
   EXPECT_EQ(object["path"], "bad\xEF\xBF\xBD\xEF\xBF\xBD(name\x01.nes");
   EXPECT_EQ(object["path_hex"], "626164ffc3286e616d65012e6e6573");
-  EXPECT_EQ(ErrorLine(report), "marvoc: bad\xFF\xC3(name\\x01.nes: not an iNES image\n");
+  EXPECT_EQ(ErrorLine(report), "marvoc: bad\\xFF\\xC3(name\\x01.nes: not an iNES image\n");
 
   report.path = "caf\xC3\xA9.nes";
   EXPECT_FALSE(nlohmann::json::parse(JsonLine(report)).contains("path_hex"));

@@ -67,7 +67,7 @@ if check "$WORK/tree" >"$WORK/out"; then
 fi
 grep -q 'src/cartridge/rom_header.cpp' "$WORK/out" || { cat "$WORK/out"; exit 1; }
 cp "$REPO/src/cartridge/rom_header.cpp" "$WORK/tree/src/cartridge/rom_header.cpp"
-sed -i -E 's/^(\| `src\/info`.*\| )`cartridge`/\1`repair`, `cartridge`/' "$WORK/tree/CONTRIBUTING.md"
+sed -i -E 's/^(\| `src\/info`.*\| )`/\1`repair`, `/' "$WORK/tree/CONTRIBUTING.md"
 if check "$WORK/tree" >"$WORK/out"; then
   echo "FAIL: an arrow from info to repair went unseen"
   exit 1

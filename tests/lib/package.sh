@@ -1,7 +1,8 @@
 # Shared set-up for the tests/package/*.sh scripts: source it. Every script gets the source
 # folder and the build folder as its arguments (SOURCE, BUILD), a scratch folder (WORK, removed
 # at exit) and fail MESSAGE. expect_install_tree PREFIX_DIR fails unless exactly the files an
-# install puts below its prefix are there.
+# install puts below its prefix are there. expect_steps WHAT LOG LINE... fails unless the output
+# of the make command WHAT, kept in LOG, is exactly those lines: one line a step.
 set -euo pipefail
 SOURCE=$(realpath "${1:?usage: script SOURCE_DIR BUILD_DIR}")
 BUILD=$(realpath "${2:?usage: script SOURCE_DIR BUILD_DIR}")
@@ -32,4 +33,14 @@ expect_install_tree() {
     exit 1
   fi
   [ -x "$prefix/bin/marvoc" ] || { echo "FAIL: $prefix/bin/marvoc is not executable" >&2; exit 1; }
+}
+
+expect_steps() {
+  local what=$1 log=$2
+  shift 2
+  if [ "$(cat "$log")" != "$(printf '%s\n' "$@")" ]; then
+    echo "FAIL: $what printed more or other than one line a step:" >&2
+    diff <(printf '%s\n' "$@") "$log" >&2 || true
+    exit 1
+  fi
 }

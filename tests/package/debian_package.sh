@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# The Debian package as `make deb` builds it: named marvoc_VERSION_ARCH.deb, its files where
+# The Debian package as `make deb` builds it, one line a step: named marvoc_VERSION_ARCH.deb, its files where
 # the install rules put them, its dependencies worked out from the binary, and the unpacked
 # program runs: --version names the package's version, and a piped run on the unpacked demo
 # drive prints exactly what the built program prints on examples/. The program is hardened,
 # the copyright file is LICENSE's terms, and lintian, when installed, has nothing to say.
 source "$(dirname "$0")/../lib/package.sh" "$@"
 
-make -s -C "$SOURCE" deb DEB_BUILD="$WORK/build" JOBS=4 >"$WORK/make.log" 2>&1 ||
+(cd "$SOURCE" && make deb DEB_BUILD="$WORK/build" JOBS=4) >"$WORK/make.log" 2>&1 ||
   { cat "$WORK/make.log" >&2; fail "make deb"; }
 
 version=$("$WORK/build/marvoc" --version | sed -n 's/^marvoc //p')
 [ -n "$version" ] || fail "the built program names no version"
 deb="$WORK/build/marvoc_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"); built: $(cd "$WORK/build" && ls ./*.deb 2>/dev/null)"
+expect_steps "make deb" "$WORK/make.log" "$WORK/build/: configure (Release, prefix /usr)" \
+  "$WORK/build/: compile" "$WORK/build/: package" "make deb: $deb"
 [ "$(dpkg-deb -f "$deb" Package)" = marvoc ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-# libdeflate, zlib and Nettle are --info's digests.
-for library in 'libc6 ' 'libstdc++6 ' 'libdeflate0 ' 'libnettle8' 'zlib1g '; do
+# libdeflate, zlib and Nettle are --info's digests; libarchive its archives.
+for library in 'libc6 ' 'libstdc++6 ' 'libdeflate0 ' 'libnettle8' 'zlib1g ' 'libarchive13 '; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
 done
 echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
@@ -51,7 +53,12 @@ cmp -s "$WORK/packaged.out" "$WORK/built.out" || fail "the packaged demo run dif
 grep -q $'^Starting CPU Emulation\.\.\.\.\.\.\.SEI\r$' "$WORK/packaged.out" || fail "no dump in the demo run"
 echo "ok: the unpacked program runs the unpacked demo ($(wc -l <"$WORK/packaged.out") lines)"
 
-# The program is hardened as Debian builds its packages, and carries no unneeded section.
+# The program is hardened as Debian builds its packages, and carries no unneeded section. These
+# are the checks of Debian's hardening-check (devscripts), made on readelf's output here: the
+# script would need devscripts and its GnuPG and Perl web stack (some 20 MB) on every machine
+# that runs the tests, for the same five readings of the program. Control-flow protection is
+# not among them: it is not among Debian 12's default flags, and it would need start-up files
+# built for it, which Debian 12's C library has not.
 program="$root/usr/bin/marvoc"
 readelf -hW "$program" | grep -q 'Type: *DYN' || fail "not a position-independent executable"
 dynamic=$(readelf -dW "$program")
@@ -62,16 +69,7 @@ symbols=$(readelf --dyn-syms -W "$program")
 grep -q ' __stack_chk_fail' <<<"$symbols" || fail "no stack protector (__stack_chk_fail unused)"
 grep -q ' __[a-z_]*_chk\b' <<<"$symbols" || fail "no fortified functions (no __*_chk)"
 ! readelf -SW "$program" | grep -q ' \.comment ' || fail "the program still has a .comment section"
-if command -v hardening-check >/dev/null 2>&1; then
-  # Control-flow protection is not among Debian 12's default flags, and it would need start-up
-  # files built for it, which Debian 12's C library has not.
-  hardening-check --nocfprotection "$program" >"$WORK/hardening.log" 2>&1 ||
-    { cat "$WORK/hardening.log" >&2; fail "hardening-check"; }
-  echo "ok: PIE, stack protector, fortified functions, RELRO, BIND_NOW (and hardening-check agrees)"
-else
-  echo "ok: PIE, stack protector, fortified functions, RELRO, BIND_NOW"
-  echo "skipped: hardening-check (devscripts is not installed)"
-fi
+echo "ok: PIE, stack protector, fortified functions, RELRO, BIND_NOW"
 
 # The copyright file is the machine-readable form of LICENSE: the same terms, word for word.
 copyright="$root/usr/share/doc/marvoc/copyright"

@@ -10,10 +10,12 @@ cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
 expect_install_tree "$WORK/prefix"
 echo "ok: cmake --install --prefix"
 
-# make install builds a Release program for PREFIX and stages it below DESTDIR.
+# make install builds a Release program for PREFIX and stages it below DESTDIR, one line a step.
 prefix="$WORK/opt/marvoc"
-make -s -C "$SOURCE" install PREFIX="$prefix" DESTDIR="$WORK/staged" RELEASE_BUILD="$WORK/release" \
-  JOBS=4 >"$WORK/make.log" 2>&1 || { cat "$WORK/make.log" >&2; fail "make install"; }
+(cd "$SOURCE" && make install PREFIX="$prefix" DESTDIR="$WORK/staged" RELEASE_BUILD="$WORK/release" \
+  JOBS=4) >"$WORK/make.log" 2>&1 || { cat "$WORK/make.log" >&2; fail "make install"; }
+expect_steps "make install" "$WORK/make.log" "$WORK/release/: configure (Release, prefix $prefix)" \
+  "$WORK/release/: compile" "$WORK/release/: install into $WORK/staged$prefix"
 [ ! -e "$prefix" ] || fail "make install wrote to PREFIX itself, not below DESTDIR"
 staged="$WORK/staged$prefix"
 expect_install_tree "$staged"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # What `make test` prints, shown on small stand-ins: scripts/quietly.sh prints one line for a
-# step that works and the step's whole output and status for one that fails; scripts/run-tests.sh
+# step that works and the step's whole output and status for one that fails, and for a build
+# step nothing while the build is up to date; `make run`, `make install` and `make deb` show a
+# failed step's output (their one line a step when all goes well is checked by make_run.sh,
+# install_tree.sh and debian_package.sh, which build them anyway); scripts/run-tests.sh
 # on a ctest project of passing, failing and skipping tests prints no line of a passing test,
 # the whole output of the failed one, ctest's closing lines, why each skip happened, and ends
-# with ctest's status.
+# with ctest's status; under `make test`, each skip's reason comes once for all builds.
 source "$(dirname "$0")/../lib/package.sh" "$@"
 unset VERBOSE
 
@@ -20,6 +23,46 @@ for line in "step: fails" "error: one" "error: two"; do
   grep -q -x -F "$line" <<<"$out" || fail "a failing step's output lacks '$line': $out"
 done
 echo "ok: quietly.sh"
+
+# A build step (--build): nothing at all while the build tools only say all is up to date, the
+# label once when they report work, and on a failure the label, the output and the status.
+up_to_date='echo "[ 50%] Built target marvoc_core"; echo "[100%] Built target marvoc"; echo "ninja: no work to do."'
+out=$(bash "$SOURCE/scripts/quietly.sh" --build "step: build" "$WORK/logs/build.log" sh -c "$up_to_date" 2>&1)
+[ -z "$out" ] || fail "an up-to-date build step printed: $out"
+out=$(bash "$SOURCE/scripts/quietly.sh" --build "step: build" "$WORK/logs/build.log" \
+  sh -c "$up_to_date; echo '[ 75%] Building CXX object main.cpp.o'; echo '[100%] Linking CXX executable marvoc'" 2>&1)
+[ "$out" = "step: build" ] || fail "a build step with work printed: $out"
+grep -q -x -F '[ 75%] Building CXX object main.cpp.o' "$WORK/logs/build.log" || fail "the build step's log lacks its output"
+set +e
+out=$(bash "$SOURCE/scripts/quietly.sh" --build "step: build" "$WORK/logs/build.log" \
+  sh -c "$up_to_date; exit 4" 2>&1)
+status=$?
+set -e
+[ "$status" -eq 4 ] || fail "a failing build step ended with status $status, not its own 4"
+[ "$(head -1 <<<"$out")" = "step: build" ] || fail "a failing build step did not start with its label: $out"
+grep -q -x -F "ninja: no work to do." <<<"$out" || fail "a failing build step's output is not shown: $out"
+grep -q -x -F "step: build: failed (status 4; the output above is kept in $WORK/logs/build.log)" <<<"$out" ||
+  fail "a failing build step does not say it failed: $out"
+echo "ok: quietly.sh --build"
+
+# make run, make install and make deb on a machine whose compiler fails: the first step's
+# label, everything the step printed, the failure, and make fails.
+printf '#!/bin/sh\necho "no-compiler: refusing $*" >&2\nexit 1\n' >"$WORK/no-compiler"
+chmod +x "$WORK/no-compiler"
+for target in run install deb; do
+  set +e
+  out=$(cd "$SOURCE" && CXX="$WORK/no-compiler" make "$target" BUILD="$WORK/$target" \
+    RELEASE_BUILD="$WORK/$target" DEB_BUILD="$WORK/$target" PREFIX="$WORK/prefix" </dev/null 2>&1)
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || fail "make $target with a failing compiler succeeded: $out"
+  [[ "$(head -1 <<<"$out")" == "$WORK/$target/: configure ("* ]] ||
+    fail "make $target with a failing compiler did not start with the configure step: $out"
+  grep -q 'no-compiler: refusing' <<<"$out" || fail "make $target did not show the compiler's words: $out"
+  grep -q "^$WORK/$target/: configure (.*): failed (status [0-9]*; the output above is kept in $WORK/$target/configure.log)\$" \
+    <<<"$out" || fail "make $target does not say which step failed: $out"
+done
+echo "ok: make run, make install and make deb show a failed step's whole output"
 
 # The stand-in project: each kind of test there is.
 project="$WORK/project"
@@ -74,4 +117,24 @@ expect_line 'last line'
 expect_line '80% tests passed, 1 tests failed out of 5'
 expect_no_line 'passing-chatter'
 echo "ok: a failed test's whole output and a non-zero status"
+
+# As `make test` runs them: a passing build's reasons wait, and come once for all the builds.
+run_tests() { # BUILD_FOLDER: runs the stand-in as make test does
+  set +e
+  out=$(MARVOC_SKIPS=later bash "$SOURCE/scripts/run-tests.sh" "$1" -j 2 2>&1)
+  status=$?
+  set -e
+}
+run_tests "$WORK/all-pass"
+[ "$status" -eq 0 ] || fail "passing and skipping tests gave status $status"
+expect_no_line 'skipped: '
+expect_line $'\t *[0-9]+ - skips_whole \\(Skipped\\)'
+run_tests "$WORK/one-fails"
+expect_line 'skips_whole: skipped: nothing to check here'
+out=$(bash "$SOURCE/scripts/run-tests.sh" --skips "$WORK/all-pass" "$WORK/one-fails")
+expected="partly_skips: skipped: the other part (no frobnicator) ($WORK/all-pass, $WORK/one-fails)
+skips_whole: skipped: nothing to check here ($WORK/all-pass, $WORK/one-fails)
+gtest_skips: skipped: a sanitizer owns the signal ($WORK/all-pass, $WORK/one-fails)"
+[ "$(sort <<<"$out")" = "$(sort <<<"$expected")" ] || fail "the skips of two builds: $out"
+echo "ok: as make test runs them, each skip's reason once, with the builds"
 echo "quiet_steps: ok"

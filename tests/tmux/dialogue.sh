@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The dialogue on an 80x25 terminal: the title and questions in the top-left corner in grey on
 # black, the cursor shown only at a question, "Redo from start", the listing, and the terminal
-# handed back as it was found.
+# handed back as it was found; keys typed ahead after the last answer are left to the shell.
 set -euo pipefail
 source "$(dirname "$0")/../lib/tmux.sh"
 MARVOC=$(realpath "${1:?usage: dialogue.sh path/to/marvoc}")
@@ -62,4 +62,19 @@ joined=$(tmux_cmd capture-pane -p -J | sed 's/ *$//')
   "marvoc: no cartridge image: NOSUCH.NES is $TMUX_WORK/c/NOSUCH.NES (no such file)" ] ||
   fail "diagnostic line: '$(sed -n "$((line + 1))p" <<<"$joined")'"
 [ "$(sed -n "$((line + 2))p" <<<"$joined")" = '$' ] || fail "no prompt below the diagnostic"
+
+# Keys typed ahead for the shell: the last answer and a command after it in one burst. The
+# program reads the terminal a byte at a time and takes only what its questions ask for, so the
+# command stays in the terminal and the shell runs it once the program has ended.
+tmux_clear
+tmux_run_marvoc "$MARVOC" MARVOC_DRIVE_C="$TMUX_WORK/c"
+tmux_wait_for '^\?$' || fail "typed ahead for the shell: no first question"
+tmux_type $'\rALPHA.NES\r'
+tmux_wait_for '^Dump opcode output to screen\? \(y or n\)$' || fail "typed ahead for the shell: no dump question"
+tmux_wait_key_wait
+tmux_type $'n\recho hi\r'
+tmux_wait_marvoc_end
+[ "$MARVOC_STATUS" -eq 0 ] || fail "typed ahead for the shell: exit status $MARVOC_STATUS"
+tmux_wait_for '^hi$' 10 || fail "typed ahead for the shell: the shell did not get 'echo hi'"
+echo "ok: keys typed after the last answer are the shell's"
 echo "dialogue on the terminal: ok"

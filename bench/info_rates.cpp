@@ -1,0 +1,117 @@
+// What one core does per second of each piece of --info's work on a collection, for the bench
+// to derive the machine's limit from: SHA-1 (Nettle's sha1_update, the call the scan's digests
+// make) and CRC32 (libdeflate_crc32, likewise) over a 256 KB buffer that stays in the cache,
+// and the reading of the collection's files with the system calls the scan's read makes (open,
+// fstat, read into a 256 KB buffer until the end, close), from the page cache. It runs on one
+// core (the first this process may use) and prints key=value lines.
+//
+// usage: info_rates LIST   (LIST: the collection's paths, separated by NUL bytes)
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <nettle/sha1.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kBuffer = 256 * 1024;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void PinToOneCore() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
+}
+
+// Bytes a second of `step` over the buffer, repeated for about `budget` seconds; the best of
+// three such runs, as a busy machine only ever slows a run down.
+template <typename Step>
+double Rate(const std::vector<std::uint8_t>& buffer, double budget, Step step) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    const Clock::time_point start = Clock::now();
+    std::uint64_t bytes = 0;
+    while (Seconds(start) < budget / 3) {
+      for (int i = 0; i < 16; ++i) step(buffer);
+      bytes += 16 * buffer.size();
+    }
+    best = std::max(best, static_cast<double>(bytes) / Seconds(start));
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: info_rates LIST\n");
+    return 2;
+  }
+  std::ifstream list_file(argv[1], std::ios::binary);
+  const std::string list((std::istreambuf_iterator<char>(list_file)),
+                         std::istreambuf_iterator<char>());
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\0', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) paths.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  PinToOneCore();
+
+  std::vector<std::uint8_t> buffer(kBuffer);
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * 131);
+  sha1_ctx sha1;
+  sha1_init(&sha1);
+  const double sha1_rate =
+      Rate(buffer, 0.6, [&](const auto& b) { sha1_update(&sha1, b.size(), b.data()); });
+  std::uint32_t crc = 0;
+  const double crc_rate =
+      Rate(buffer, 0.6, [&](const auto& b) { crc = libdeflate_crc32(crc, b.data(), b.size()); });
+
+  // The files twice: the first time brings any page the cache lost back in.
+  double read_seconds = 0;
+  std::uint64_t read_bytes = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const Clock::time_point start = Clock::now();
+    read_bytes = 0;
+    for (const std::string& path : paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat status {};
+      if (::fstat(fd, &status) == 0) {
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+          read_bytes += static_cast<std::uint64_t>(got);
+          if (static_cast<std::size_t>(got) < buffer.size()) break;
+        }
+      }
+      ::close(fd);
+    }
+    read_seconds = Seconds(start);
+  }
+  std::printf("sha1_bytes_per_second=%.0f\ncrc32_bytes_per_second=%.0f\n", sha1_rate, crc_rate);
+  std::printf("read_seconds=%.6f\nread_bytes=%llu\nfiles=%zu\ncheck=%08x\n", read_seconds,
+              static_cast<unsigned long long>(read_bytes), paths.size(), crc ^ sha1.state[0]);
+  return 0;
+}

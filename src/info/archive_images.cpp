@@ -1,0 +1,159 @@
+#include "info/archive_images.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "archive/archive_reader.h"
+#include "cartridge/ines_layout.h"
+#include "info/path_walk.h"
+#include "info/read_image.h"
+#include "info/saturating_size.h"
+
+namespace marvoc::info {
+namespace {
+
+using archive::ArchiveReader;
+using archive::MemberEntry;
+using archive::Outcome;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool EndsWith(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = end[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+
+bool IsImageMember(const MemberEntry& entry, const ArchiveScanRules& rules) {
+  if (!entry.is_file) return false;
+  return HasNesExtension(entry.name) || (rules.headerless_members && EndsWith(entry.name, ".unh"));
+}
+
+// Fills `buffer` with the member's next bytes as far as it goes; false when the reader failed.
+bool Fill(ArchiveReader& reader, std::span<std::uint8_t> buffer, std::uint64_t bound,
+          std::size_t& filled, Outcome& outcome) {
+  filled = 0;
+  while (filled < buffer.size()) {
+    std::size_t count = 0;
+    outcome = reader.Read(buffer.subspan(filled), bound, count);
+    if (outcome != Outcome::kOk) return false;
+    if (count == 0) break;
+    filled += count;
+  }
+  return true;
+}
+
+// The report of one image member; `outcome` tells whether the archive can go on.
+ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const std::string& path,
+                       std::span<std::uint8_t> buffer, Outcome& outcome) {
+  ImageReport report;
+  report.path = path;
+  report.member = ArchiveMember{entry.name, entry.stored_name};
+  outcome = Outcome::kOk;
+  const auto failed = [&](std::string reason) {
+    report.error = std::move(reason);
+    return std::move(report);
+  };
+  if (!entry.size) return failed("its entry gives no size");
+  report.file_size = *entry.size;
+  if (report.file_size > kMaxMemberSize) {
+    return failed("larger than " + std::to_string(kMaxMemberSize) + " bytes, not read");
+  }
+
+  std::size_t filled = 0;
+  if (!Fill(reader, buffer, kMaxMemberSize, filled, outcome)) return failed(reader.error());
+  if (filled < kHeaderSize) {
+    return failed(std::string(kNotAnImage) + ": " + std::to_string(filled) +
+                  " bytes, shorter than the 16-byte header");
+  }
+  HeaderBytes header;
+  std::memcpy(header.data(), buffer.data(), header.size());
+  if (!HasInesMagic(header)) return failed(std::string(kNotAnImage));
+
+  report.facts = DecodeHeader(header, report.file_size);
+  const std::uint64_t bound = MemberBound(report.facts.declared_size);
+  if (report.file_size > bound) {
+    return failed("larger than " + std::to_string(bound) +
+                  " bytes (its header's size and 1 MiB), not read");
+  }
+  ImageHasher hasher(SectionBounds{
+      .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
+      .prg_size = report.facts.prg_rom_size,
+      .chr_size = report.facts.chr_rom_size,
+  });
+  while (filled > 0) {
+    hasher.Feed(buffer.first(filled));
+    if (filled < buffer.size()) break;  // the member's end
+    if (!Fill(reader, buffer, bound, filled, outcome)) return failed(reader.error());
+  }
+  // The reader holds the member to its entry's size: what was fed is the whole member.
+  report.digests = hasher.Finish();
+  return report;
+}
+
+ImageReport ArchiveFailure(const std::string& path, std::string reason) {
+  ImageReport report;
+  report.path = path;
+  report.error = std::move(reason);
+  return report;
+}
+
+}  // namespace
+
+bool HasArchiveExtension(std::string_view name) {
+  return EndsWith(name, ".zip") || EndsWith(name, ".7z");
+}
+
+std::uint64_t MemberBound(std::uint64_t declared_size) {
+  return std::min(SaturatingAdd(declared_size, kMemberSlack), kMaxMemberSize);
+}
+
+void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
+                       const ArchiveScanRules& rules,
+                       const std::function<void(ImageReport&&)>& report) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return report(ArchiveFailure(path, std::strerror(errno)));
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return report(ArchiveFailure(path, std::strerror(errno)));
+  if (!S_ISREG(status.st_mode)) return report(ArchiveFailure(path, "not a regular file"));
+
+  ArchiveReader reader(file.get());
+  if (reader.Open() != Outcome::kOk) return report(ArchiveFailure(path, reader.error()));
+  MemberEntry entry;
+  Outcome outcome = Outcome::kOk;
+  while ((outcome = reader.NextMember(entry)) == Outcome::kOk) {
+    if (entry.is_file && entry.name.empty()) {
+      report(ArchiveFailure(path, "the name of member " + std::to_string(entry.index + 1) +
+                                      " cannot be read as UTF-8"));
+      continue;
+    }
+    if (!IsImageMember(entry, rules)) continue;
+    Outcome read = Outcome::kOk;
+    report(ReadMember(reader, entry, path, buffer, read));
+    if (read == Outcome::kArchiveFailed) return;  // its report gave the reason
+  }
+  if (outcome == Outcome::kArchiveFailed) report(ArchiveFailure(path, reader.error()));
+}
+
+}  // namespace marvoc::info
