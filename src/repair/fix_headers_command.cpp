@@ -126,6 +126,11 @@ class FixRun {
     Say("marvoc: refused: " + PrintableText(path) + ": " + reason + "\n");
   }
 
+  // The path as the reports show it: ARCHIVE#MEMBER for an image inside an archive.
+  static std::string Shown(const info::ImageReport& report) {
+    return report.member ? report.path + "#" + report.member->name : report.path;
+  }
+
   bool Take(const info::ImageReport& report) {
     // Backups (this run's or an earlier one's) are no images to put right.
     if (const auto backup = backup_.BackupAbove(report.path)) {
@@ -141,7 +146,7 @@ class FixRun {
     switch (plan.kind) {
       case FixKind::kNotAnImage:
         ++counts_.not_images;
-        Say("marvoc: " + PrintableText(report.path) + ": " + report.error + "\n");
+        Say("marvoc: " + PrintableText(Shown(report)) + ": " + report.error + "\n");
         return true;
       case FixKind::kHeaderless:
         ++counts_.headerless;
@@ -157,12 +162,12 @@ class FixRun {
         return true;
       case FixKind::kNoBytes:
         ++counts_.no_bytes;
-        Say("marvoc: " + PrintableText(report.path) +
+        Say("marvoc: " + PrintableText(Shown(report)) +
             ": its header differs, but no database gives the bytes it should have; left as "
             "it is\n");
         return true;
       case FixKind::kRefused:
-        Refuse(report.path, plan.reason);
+        Refuse(Shown(report), plan.reason);
         return true;
       case FixKind::kChange:
         break;

@@ -63,6 +63,10 @@ PlannedFix PlanFix(const info::ImageReport& report, TargetForm form) {
   }
   plan.new_header = *wanted;
   plan.kind = plan.new_header == plan.old_header ? FixKind::kRight : FixKind::kChange;
+  if (plan.kind == FixKind::kChange && report.member) {
+    plan.kind = FixKind::kRefused;
+    plan.reason = "a file inside an archive (only files of their own are changed)";
+  }
   return plan;
 }
 

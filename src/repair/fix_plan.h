@@ -2,7 +2,8 @@
 // What --fix-headers does with one image the scan delivered, decided from the databases'
 // findings alone (the file system's refusals come later, from the file itself): a header is
 // changed only where the verdict is `differs` and the databases agree on the bytes it should
-// have; a `right` header is left alone whatever its form.
+// have; a `right` header is left alone whatever its form. An image inside an archive is never
+// changed: where it would be, it is refused.
 
 #include <string>
 #include <vector>

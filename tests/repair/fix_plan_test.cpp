@@ -137,6 +137,14 @@ TEST(FixPlan, FilesWithoutAHeaderToPutRightAreNeverChanged) {
   headerless.headerless = true;
   EXPECT_EQ(PlanFix(headerless, TargetForm::kNes2).kind, FixKind::kHeaderless);
 
+  info::ImageReport in_archive = Report(Differs(kNes2));
+  in_archive.member = info::ArchiveMember{"game.nes", "game.nes"};
+  const PlannedFix archived = PlanFix(in_archive, TargetForm::kNes2);
+  EXPECT_EQ(archived.kind, FixKind::kRefused);
+  EXPECT_EQ(archived.reason, "a file inside an archive (only files of their own are changed)");
+  in_archive.dat->verdict = HeaderVerdict::kRight;
+  EXPECT_EQ(PlanFix(in_archive, TargetForm::kNes2).kind, FixKind::kRight);
+
   info::ImageReport without_databases = Report(Differs({}));
   without_databases.dat.reset();
   EXPECT_EQ(PlanFix(without_databases, TargetForm::kNes2).kind, FixKind::kUnknown);
