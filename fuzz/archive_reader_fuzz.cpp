@@ -16,7 +16,8 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace marvoc;
+  namespace archive = marvoc::archive;  // libarchive declares a struct archive too
+  namespace fuzz = marvoc::fuzz;
   using archive::Outcome;
   fuzz::InputReader input(data, size);
   const std::uint64_t bound = static_cast<std::uint64_t>(input.Range(0, 65535));

@@ -4,8 +4,9 @@
 // file's size, so that files short, exact and with a tail all come up, and sometimes
 // saturated as an exponent-form size past every file is) and the sizes of the chunks the file
 // is fed in; the rest is the file. Property: every digest is that of its section's bytes taken
-// in one go (zlib's CRC-32 as the reference), sections cut short where the file ends, and the
-// program and video ROM digests are there exactly when their size is not zero.
+// in one go (zlib's CRC-32 as the reference); the whole file, the data after the header and the
+// ROM are cut short where the file ends, while the program and video ROM digests and byte sums
+// are there exactly when their size is not zero and the file holds them whole.
 
 #include <algorithm>
 #include <limits>
@@ -67,15 +68,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view whole = file;
   fuzz::Expect(digests.file, whole, "file");
   fuzz::Expect(digests.rom, fuzz::Range(whole, bounds.rom_start, whole.size()), "rom");
-  FUZZ_CHECK(digests.prg.has_value() == (bounds.prg_size > 0), "program ROM digest presence");
-  FUZZ_CHECK(digests.chr.has_value() == (bounds.chr_size > 0), "video ROM digest presence");
+  fuzz::Expect(digests.data, fuzz::Range(whole, 16, whole.size()), "data");
+  using Wide = unsigned __int128;  // the sections' ends, past 64 bits with saturated sizes
+  const Wide prg_end = Wide{bounds.rom_start} + bounds.prg_size;
+  const Wide chr_end = prg_end + bounds.chr_size;
+  const bool prg_whole = bounds.prg_size > 0 && prg_end <= whole.size();
+  const bool chr_whole = bounds.chr_size > 0 && chr_end <= whole.size();
+  FUZZ_CHECK(digests.prg.has_value() == prg_whole, "program ROM digest presence");
+  FUZZ_CHECK(digests.chr.has_value() == chr_whole, "video ROM digest presence");
+  const auto sum16 = [](std::string_view bytes) {
+    unsigned sum = 0;
+    for (const char c : bytes) sum += static_cast<unsigned char>(c);
+    return static_cast<std::uint16_t>(sum);
+  };
   if (digests.prg) {
-    fuzz::Expect(*digests.prg, fuzz::Range(whole, bounds.rom_start, bounds.prg_size), "prg");
+    const std::string_view prg = fuzz::Range(whole, bounds.rom_start, bounds.prg_size);
+    fuzz::Expect(*digests.prg, prg, "prg");
+    FUZZ_CHECK(digests.prg->sum16 == sum16(prg), "prg sum16");
   }
   if (digests.chr) {
-    const std::uint64_t chr_start =
-        bounds.prg_size > whole.size() ? whole.size() : bounds.rom_start + bounds.prg_size;
-    fuzz::Expect(*digests.chr, fuzz::Range(whole, chr_start, bounds.chr_size), "chr");
+    const std::string_view chr =
+        fuzz::Range(whole, static_cast<std::uint64_t>(prg_end), bounds.chr_size);
+    fuzz::Expect(*digests.chr, chr, "chr");
+    FUZZ_CHECK(digests.chr->sum16 == sum16(chr), "chr sum16");
   }
   return 0;
 }

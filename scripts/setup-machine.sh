@@ -11,8 +11,9 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
-# The libraries of marvoc --info: libdeflate's and zlib's CRC32, Nettle's SHA-1, nlohmann's
-# JSON writer (and pkg-config, through which the build finds libdeflate and Nettle).
+# The libraries of marvoc --info: libdeflate's and zlib's CRC32, Nettle's digests, and for the
+# tests nlohmann's JSON parser (and pkg-config, through which the build finds libdeflate and
+# Nettle).
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)
 [ -f /usr/include/nettle/sha1.h ] || need+=(nettle-dev)

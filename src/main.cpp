@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   const char* const* words = argv;
   const std::span<const char* const> command_line(words, argc > 0 ? std::size_t(argc) : 0);
   // The report mode needs neither console nor drives: it is answered before either exists.
-  if (command_line.size() > 1 && command_line[1] == info::kInfoOption) {
-    return info::RunInfoCommand(command_line.subspan(2));
+  if (command_line.size() > 1 && info::AsksForInfo(command_line.subspan(1))) {
+    return info::RunInfoCommand(command_line.subspan(1));
   }
   // The one mode that writes, only with --write: its option may stand anywhere among the others.
   if (const std::size_t at = OptionAt(command_line, repair::kFixHeadersOption); at != 0) {

@@ -2,7 +2,7 @@
 
 namespace marvoc {
 
-bool HasNesMagic(const HeaderBytes& bytes) {
+bool StartsWithNesLetters(const HeaderBytes& bytes) {
   return bytes[0] == 'N' && bytes[1] == 'E' && bytes[2] == 'S';
 }
 

@@ -35,8 +35,9 @@ struct RomHeader {
   friend bool operator==(const RomHeader&, const RomHeader&) = default;
 };
 
-// True when the header starts with "NES" (upper case; bytes past a short file's end are zero).
-bool HasNesMagic(const HeaderBytes& bytes);
+// True when the header starts with the three letters "NES" (upper case; bytes past a short
+// file's end are zero): the dialogue's check, which never tests the magic's fourth byte (26).
+bool StartsWithNesLetters(const HeaderBytes& bytes);
 
 // The fields the bytes give. Byte 6's low four bits: 0 horizontal, 1 vertical, 2 and 3 the same
 // with battery RAM, 4-15 neither mirroring; its high four bits are the mapper.

@@ -78,7 +78,7 @@ RomHeader CheckOpenHeader(FileChannels& channels, ConsoleIo& console) {
   // Nothing delivered: the name did not exist (the open created it) or the file is empty.
   if (channels.Position(kCartridgeChannel) == 0) RefuseMissingOrEmpty(channels, console);
   // A short file has zero bytes in place of the missing magic bytes, so it fails here too.
-  if (!HasNesMagic(bytes)) RefuseForeign(channels, console);
+  if (!StartsWithNesLetters(bytes)) RefuseForeign(channels, console);
 
   console.PrintText("NES", false);
   console.PrintText(" cartridge rom found....", true);

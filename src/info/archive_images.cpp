@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <semaphore>
 
 #include "archive/archive_reader.h"
 #include "cartridge/ines_layout.h"
@@ -32,6 +33,30 @@ class FileDescriptor {
 
  private:
   int fd_;
+};
+
+// 7z archives decoded at once in the whole process. Each decoder holds its dictionary (16 MB
+// at 7-Zip's default level) and libarchive's buffers, some 20 MB measured, which on 15 cores
+// took a scan of solid archives past 320 MB; ten at once keep it near 250 MB.
+constexpr std::ptrdiff_t kSevenZipAtOnce = 10;
+
+class SevenZipSlot {
+ public:
+  explicit SevenZipSlot(bool needed) : held_(needed) {
+    if (held_) Slots().acquire();
+  }
+  ~SevenZipSlot() {
+    if (held_) Slots().release();
+  }
+  SevenZipSlot(const SevenZipSlot&) = delete;
+  SevenZipSlot& operator=(const SevenZipSlot&) = delete;
+
+ private:
+  static std::counting_semaphore<kSevenZipAtOnce>& Slots() {
+    static std::counting_semaphore<kSevenZipAtOnce> slots(kSevenZipAtOnce);
+    return slots;
+  }
+  bool held_;
 };
 
 bool EndsWith(std::string_view name, std::string_view extension) {
@@ -66,7 +91,7 @@ bool Fill(ArchiveReader& reader, std::span<std::uint8_t> buffer, std::uint64_t b
 
 // The report of one image member; `outcome` tells whether the archive can go on.
 ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const std::string& path,
-                       std::span<std::uint8_t> buffer, Outcome& outcome) {
+                       std::span<std::uint8_t> buffer, ExtraDigests extra, Outcome& outcome) {
   ImageReport report;
   report.path = path;
   report.member = ArchiveMember{entry.name, entry.stored_name};
@@ -83,13 +108,11 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
 
   std::size_t filled = 0;
   if (!Fill(reader, buffer, kMaxMemberSize, filled, outcome)) return failed(reader.error());
-  if (filled < kHeaderSize) {
-    return failed(std::string(kNotAnImage) + ": " + std::to_string(filled) +
-                  " bytes, shorter than the 16-byte header");
+  if (std::string refusal = HeaderRefusal(buffer.first(filled)); !refusal.empty()) {
+    return failed(std::move(refusal));
   }
   HeaderBytes header;
   std::memcpy(header.data(), buffer.data(), header.size());
-  if (!HasInesMagic(header)) return failed(std::string(kNotAnImage));
 
   report.facts = DecodeHeader(header, report.file_size);
   const std::uint64_t bound = MemberBound(report.facts.declared_size);
@@ -97,11 +120,13 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
     return failed("larger than " + std::to_string(bound) +
                   " bytes (its header's size and 1 MiB), not read");
   }
-  ImageHasher hasher(SectionBounds{
-      .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
-      .prg_size = report.facts.prg_rom_size,
-      .chr_size = report.facts.chr_rom_size,
-  });
+  ImageHasher hasher(
+      SectionBounds{
+          .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
+          .prg_size = report.facts.prg_rom_size,
+          .chr_size = report.facts.chr_rom_size,
+      },
+      extra);
   while (filled > 0) {
     hasher.Feed(buffer.first(filled));
     if (filled < buffer.size()) break;  // the member's end
@@ -138,6 +163,7 @@ void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
   if (::fstat(file.get(), &status) != 0) return report(ArchiveFailure(path, std::strerror(errno)));
   if (!S_ISREG(status.st_mode)) return report(ArchiveFailure(path, "not a regular file"));
 
+  const SevenZipSlot slot(EndsWith(path, ".7z"));
   ArchiveReader reader(file.get());
   if (reader.Open() != Outcome::kOk) return report(ArchiveFailure(path, reader.error()));
   MemberEntry entry;
@@ -150,7 +176,7 @@ void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
     }
     if (!IsImageMember(entry, rules)) continue;
     Outcome read = Outcome::kOk;
-    report(ReadMember(reader, entry, path, buffer, read));
+    report(ReadMember(reader, entry, path, buffer, rules.extra, read));
     if (read == Outcome::kArchiveFailed) return;  // its report gave the reason
   }
   if (outcome == Outcome::kArchiveFailed) report(ArchiveFailure(path, reader.error()));

@@ -29,6 +29,7 @@ bool HasArchiveExtension(std::string_view name);
 
 struct ArchiveScanRules {
   bool headerless_members = false;  // take *.unh members too
+  ExtraDigests extra;               // the digests asked for beyond the default ones
 };
 
 // Reads the archive at `path` through `buffer`; `report` receives each report in order.

@@ -51,14 +51,37 @@ HeaderFacts ByteSixFacts(const HeaderBytes& b) {
 
 int InesMapper(const HeaderBytes& b) { return (b[6] >> 4) | (b[7] & 0xF0); }
 
-void AddNes2Facts(HeaderFacts& facts, std::uint64_t prg, std::uint64_t chr) {
+struct Nes2Sizes {
+  std::uint64_t prg = 0;
+  std::uint64_t chr = 0;
+  bool prg_exponent = false;
+  bool chr_exponent = false;
+};
+
+Nes2Sizes Nes2RomSizes(const HeaderBytes& b) {
+  Nes2Sizes sizes;
+  sizes.prg = Nes2RomSize(b[4], b[9] & 0x0F, ines::kProgramBankSize, sizes.prg_exponent);
+  sizes.chr = Nes2RomSize(b[5], b[9] >> 4, ines::kVideoBankSize, sizes.chr_exponent);
+  return sizes;
+}
+
+// True when the file holds all that a NES 2.0 reading of the header declares.
+bool Nes2Fits(const HeaderBytes& b, std::uint64_t file_size) {
+  const Nes2Sizes sizes = Nes2RomSizes(b);
+  return DeclaredSize((b[6] & ines::kTrainerBit) != 0, sizes.prg, sizes.chr) <= file_size;
+}
+
+void AddNes2Facts(HeaderFacts& facts) {
   const HeaderBytes& b = facts.bytes;
+  const Nes2Sizes sizes = Nes2RomSizes(b);
   facts.format = HeaderFormat::kNes2;
   facts.mapper = InesMapper(b) | ((b[8] & 0x0F) << 8);
   facts.submapper = b[8] >> 4;
-  facts.prg_rom_size = prg;
-  facts.chr_rom_size = chr;
-  facts.declared_size = DeclaredSize(facts.trainer, prg, chr);
+  facts.prg_rom_size = sizes.prg;
+  facts.chr_rom_size = sizes.chr;
+  facts.prg_rom_exponent = sizes.prg_exponent;
+  facts.chr_rom_exponent = sizes.chr_exponent;
+  facts.declared_size = DeclaredSize(facts.trainer, sizes.prg, sizes.chr);
   facts.prg_ram_size = Nes2RamSize(b[10] & 0x0F);
   facts.prg_nvram_size = Nes2RamSize(b[10] >> 4);
   facts.chr_ram_size = Nes2RamSize(b[11] & 0x0F);
@@ -82,25 +105,28 @@ std::string_view NameOf(const std::string_view (&names)[N], int value) {
 
 }  // namespace
 
-bool HasInesMagic(const HeaderBytes& bytes) {
+bool HasFullInesMagic(const HeaderBytes& bytes) {
   return std::equal(std::begin(ines::kMagic), std::end(ines::kMagic), bytes.begin());
+}
+
+bool Nes2Plausible(const HeaderBytes& b, std::uint64_t file_size) {
+  const int console_type = b[7] & 0x03;
+  const int byte13_unused = console_type == 1 ? 0x00 : console_type == 3 ? 0xF0 : 0xFF;
+  if ((b[12] & 0xFC) != 0 || (b[13] & byte13_unused) != 0 || (b[14] & 0xFC) != 0) return false;
+  const auto ordinary = [](int nibble) { return nibble == 0 || nibble == 0x0F; };
+  return (ordinary(b[9] & 0x0F) && ordinary(b[9] >> 4)) || Nes2Fits(b, file_size);
 }
 
 HeaderFacts DecodeHeader(const HeaderBytes& b, std::uint64_t file_size) {
   HeaderFacts facts = ByteSixFacts(b);
   const int format_bits = b[7] & ines::kFormatBits;
-  if (format_bits == ines::kNes2FormatValue) {
-    bool prg_exponent = false;
-    bool chr_exponent = false;
-    const std::uint64_t prg = Nes2RomSize(b[4], b[9] & 0x0F, ines::kProgramBankSize, prg_exponent);
-    const std::uint64_t chr = Nes2RomSize(b[5], b[9] >> 4, ines::kVideoBankSize, chr_exponent);
-    if (DeclaredSize(facts.trainer, prg, chr) <= file_size) {
-      AddNes2Facts(facts, prg, chr);
-      facts.prg_rom_exponent = prg_exponent;
-      facts.chr_rom_exponent = chr_exponent;
-      return facts;
-    }
-  } else if (format_bits == 0 && b[12] == 0 && b[13] == 0 && b[14] == 0 && b[15] == 0) {
+  const bool nes2_bits = format_bits == ines::kNes2FormatValue;
+  if (nes2_bits && Nes2Plausible(b, file_size)) {
+    AddNes2Facts(facts);
+    if (facts.declared_size > file_size) facts.emulator_format = HeaderFormat::kArchaic;
+    return facts;
+  }
+  if (format_bits == 0 && b[12] == 0 && b[13] == 0 && b[14] == 0 && b[15] == 0) {
     facts.format = HeaderFormat::kInes;
     facts.mapper = InesMapper(b);
     facts.console_type = b[7] & 0x03;
@@ -108,6 +134,7 @@ HeaderFacts DecodeHeader(const HeaderBytes& b, std::uint64_t file_size) {
   }
   facts.format = HeaderFormat::kArchaic;
   facts.naive_mapper = InesMapper(b);
+  if (nes2_bits && Nes2Fits(b, file_size)) facts.emulator_format = HeaderFormat::kNes2;
   return facts;
 }
 

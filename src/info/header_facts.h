@@ -1,12 +1,15 @@
 #pragma once
 // What a 16-byte iNES header says, decoded for the --info report. The format decides how the
 // bytes are read:
-//   nes2     byte 7 AND 0x0C is 0x08 and the sizes the header declares fit the file;
+//   nes2     byte 7 AND 0x0C is 0x08 and bytes 8-15 read as NES 2.0 (Nes2Plausible), whatever
+//            the file's size: a NES 2.0 image cut short is still one, only short;
 //   ines     byte 7 AND 0x0C is 0x00 and bytes 12-15 are zero;
 //   archaic  anything else: bytes 7-15 are taken for the garbage that old tools left there
 //            ("DiskDude!"), so only bytes 4-6 count and the mapper is byte 6's upper half.
-// A fact the format does not carry is empty (std::nullopt). DecodeHeader does not look at the
-// magic; the caller refuses a file without it first.
+// A size-checking reader (most emulators) calls a header NES 2.0 only when the sizes it
+// declares fit the file, and archaic otherwise; where it would disagree, emulator_format says
+// what it takes the header for. A fact the format does not carry is empty (std::nullopt).
+// DecodeHeader does not look at the magic; the caller refuses a file without it first.
 
 #include <array>
 #include <cstdint>
@@ -20,13 +23,12 @@ namespace marvoc::info {
 enum class HeaderFormat { kNes2, kInes, kArchaic };
 enum class Mirroring { kHorizontal, kVertical, kFourScreen };
 
-using HeaderBytes = marvoc::HeaderBytes;  // the 16 bytes, as the dialogue's check reads them
-
 struct HeaderFacts {
   HeaderBytes bytes{};
   HeaderFormat format = HeaderFormat::kArchaic;
-  int mapper = 0;                   // 0-4095 (nes2), 0-255 (ines), 0-15 (archaic)
-  std::optional<int> submapper;     // nes2: 0-15
+  std::optional<HeaderFormat> emulator_format;  // set only where a size-checking reader differs
+  int mapper = 0;                               // 0-4095 (nes2), 0-255 (ines), 0-15 (archaic)
+  std::optional<int> submapper;                 // nes2: 0-15
   std::optional<int> naive_mapper;  // archaic: what an iNES reader takes from bytes 6 and 7
   std::uint64_t prg_rom_size = 0;   // bytes
   bool prg_rom_exponent = false;    // nes2's exponent-multiplier form
@@ -51,8 +53,17 @@ struct HeaderFacts {
   std::uint64_t declared_size = 0;
 };
 
-// True when the header starts with "NES" and byte 26.
-bool HasInesMagic(const HeaderBytes& bytes);
+// True when the header starts with all four bytes of the iNES magic, "NES" and 26. (The
+// dialogue's own check, StartsWithNesLetters, looks at the three letters only.)
+bool HasFullInesMagic(const HeaderBytes& bytes);
+
+// True when bytes 8-15 read as NES 2.0 rather than as text or garbage: the bits NES 2.0 leaves
+// unused in bytes 12-14 are clear (byte 13 is all unused on a plain NES or PlayChoice-10), and
+// a size high nibble in byte 9 other than 0 and 0xF (exponent form), which declares 4 MB of
+// program or 2 MB of video ROM at least, is taken only when the file holds what it declares.
+// Text in bytes 7-15 sets those bits from its third letter on (a printable byte is 0x20 or
+// more), so "Hi there!" and "Kaiser" fail while a NES 2.0 header cut short passes.
+bool Nes2Plausible(const HeaderBytes& bytes, std::uint64_t file_size);
 
 HeaderFacts DecodeHeader(const HeaderBytes& bytes, std::uint64_t file_size);
 

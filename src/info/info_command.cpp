@@ -28,6 +28,7 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 
 struct InfoRequest {
   bool json = false;
+  ExtraDigests extra;
   std::vector<std::string> paths;
   std::string usage_error;  // set when the words ask for nothing this mode does
 };
@@ -35,13 +36,22 @@ struct InfoRequest {
 InfoRequest ParseWords(std::span<const char* const> words) {
   InfoRequest request;
   bool options_ended = false;
+  bool mode_seen = false;  // the --info that chose this mode, wherever it stands
   for (const char* word : words) {
     const std::string_view text = word;
-    if (!options_ended && text == "--") {
+    if (options_ended) {
+      request.paths.emplace_back(text);
+    } else if (text == "--") {
       options_ended = true;
-    } else if (!options_ended && text == "--json") {
+    } else if (text == kInfoOption && !mode_seen) {
+      mode_seen = true;
+    } else if (text == "--json") {
       request.json = true;
-    } else if (!options_ended && text.size() > 1 && text[0] == '-') {
+    } else if (text == "--md5") {
+      request.extra.md5 = true;
+    } else if (text == "--sha256") {
+      request.extra.sha256 = true;
+    } else if (text.size() > 1 && text[0] == '-') {
       request.usage_error = "unknown option '" + PrintableText(text) + "' for --info";
       return request;
     } else {
@@ -95,8 +105,10 @@ class ReportOutput {
 
 // The report of one walked item: a directory that could not be read, or the file read through
 // `buffer` (empty where no buffer could be had).
-ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer) {
-  if (item.error.empty() && !buffer.empty()) return ReadImage(item.path, buffer);
+ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, ExtraDigests extra) {
+  if (item.error.empty() && !buffer.empty()) {
+    return ReadImage(item.path, buffer, ReadOptions{extra, item.type});
+  }
   ImageReport report;
   report.path = item.path;
   report.error = item.error.empty() ? "not enough memory to read it" : item.error;
@@ -117,22 +129,34 @@ void AddReport(ScanOutput& output, const ImageReport& report, bool json) {
 
 // The output of one walked item: an archive gives its image members' reports in its order
 // (none for an archive without images), anything else the report of one file.
-ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, bool json) {
+ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, bool json,
+                    ExtraDigests extra) {
   ScanOutput output;
   output.ok = true;
   if (item.error.empty() && !buffer.empty() && HasArchiveExtension(item.path)) {
-    ReadArchiveImages(item.path, buffer, ArchiveScanRules{},
+    ArchiveScanRules rules;
+    rules.extra = extra;
+    ReadArchiveImages(item.path, buffer, rules,
                       [&](ImageReport&& report) { AddReport(output, report, json); });
   } else {
-    AddReport(output, ReportOf(item, buffer), json);
+    AddReport(output, ReportOf(item, buffer, extra), json);
   }
   return output;
 }
 
 }  // namespace
 
-int RunInfoCommand(std::span<const char* const> arguments) {
-  const InfoRequest request = ParseWords(arguments);
+bool AsksForInfo(std::span<const char* const> words) {
+  for (const char* word : words) {
+    const std::string_view text = word;
+    if (text == "--") return false;
+    if (text == kInfoOption) return true;
+  }
+  return false;
+}
+
+int RunInfoCommand(std::span<const char* const> words) {
+  const InfoRequest request = ParseWords(words);
   if (!request.usage_error.empty()) {
     const std::string line = "marvoc: " + request.usage_error + " (see marvoc --help)\n";
     posix::WriteAll(STDERR_FILENO, line);
@@ -157,8 +181,9 @@ int RunInfoCommand(std::span<const char* const> arguments) {
     return output.Add(made.out);
   };
   const bool json = request.json;
-  const auto work = [json](const WalkItem& item, std::span<std::uint8_t> buffer) {
-    return OutputOf(item, buffer, json);
+  const ExtraDigests extra = request.extra;
+  const auto work = [json, extra](const WalkItem& item, std::span<std::uint8_t> buffer) {
+    return OutputOf(item, buffer, json, extra);
   };
 
   ScanSettings settings;

@@ -1,7 +1,8 @@
 #pragma once
-// `marvoc --info [--json] PATH...`: the header facts and digests of cartridge images, for
-// files and directory trees, without the dialogue. It opens no console, reads no keyboard,
-// writes and creates no file and reads no drive variable: PATHs are host paths.
+// `marvoc --info [--json] [--md5] [--sha256] PATH...`: the header facts and digests of
+// cartridge images, for files and directory trees, without the dialogue. It opens no console,
+// reads no keyboard, writes and creates no file and reads no drive variable: PATHs are host
+// paths.
 //
 // Reports go to standard output in the walk's order (text blocks, or JSON Lines with --json);
 // each path that is no image gets one line on standard error and, with --json, an error
@@ -16,7 +17,12 @@ namespace marvoc::info {
 
 inline constexpr std::string_view kInfoOption = "--info";
 
-// `arguments`: the words after --info.
-int RunInfoCommand(std::span<const char* const> arguments);
+// True when `words` (the command line after the program's name) hold --info among the options,
+// that is before any "--".
+bool AsksForInfo(std::span<const char* const> words);
+
+// `words`: the command line after the program's name; the options (--info, --json, --md5,
+// --sha256) may come in any order before the PATHs or among them, "--" ends them.
+int RunInfoCommand(std::span<const char* const> words);
 
 }  // namespace marvoc::info

@@ -3,13 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "info/archive_images.h"
+#include "posix/descriptor.h"
+#include "posix/directory_entries.h"
 
 namespace marvoc::info {
 namespace {
@@ -19,6 +20,12 @@ enum class EntryKind { kDirectory, kCandidate };
 struct Entry {
   std::string name;
   EntryKind kind;
+  FileType type = FileType::kUnknown;
+};
+
+struct Classified {
+  EntryKind kind;
+  FileType type;
 };
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -27,22 +34,22 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // What the walk does with one entry: enter it, read it, or pass it by (nothing).
-std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
+std::optional<Classified> Classify(int dir_fd, const dirent& entry) {
   unsigned char type = entry.d_type;
+  FileType file_type = TypeOfEntry(type);
   if (type == DT_UNKNOWN) {
     struct stat status {};
     if (::fstatat(dir_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone meanwhile, or unreadable: a .nes name is still reported (reading it says why).
       type = DT_REG;
-    } else if (S_ISDIR(status.st_mode)) {
-      type = DT_DIR;
     } else if (S_ISLNK(status.st_mode)) {
       type = DT_LNK;
     } else {
-      type = DT_REG;
+      file_type = TypeOfMode(status.st_mode);
+      type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
     }
   }
-  if (type == DT_DIR) return EntryKind::kDirectory;
+  if (type == DT_DIR) return Classified{EntryKind::kDirectory, FileType::kDirectory};
   if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name)) return std::nullopt;
   if (type == DT_LNK) {
     // A link named *.nes (or *.zip, *.7z) is read where it leads, unless it leads to a directory.
@@ -51,7 +58,11 @@ std::optional<EntryKind> Classify(int dir_fd, const dirent& entry) {
       return std::nullopt;
     }
   }
-  return EntryKind::kCandidate;
+  return Classified{EntryKind::kCandidate, file_type};
+}
+
+WalkItem CannotRead(const std::string& directory, int error) {
+  return WalkItem{directory, std::string("cannot read the directory: ") + std::strerror(error)};
 }
 
 }  // namespace
@@ -65,13 +76,9 @@ bool HasNesExtension(std::string_view name) {
 
 struct PathWalk::Directory {
   std::string path;
-  int fd = -1;
+  posix::Descriptor fd;  // kept open for openat and fstatat below it
   std::vector<Entry> entries;
   std::size_t next = 0;
-
-  ~Directory() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 PathWalk::PathWalk(std::vector<std::string> paths) : paths_(std::move(paths)) {}
@@ -83,39 +90,20 @@ std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
   // Below a PATH a directory is opened by name from its parent, never through a link. Non-
   // blocking: a FIFO put in a directory's place meanwhile is refused, never waited on.
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-  const int fd = parent_fd < 0 ? ::open(path.c_str(), kFlags)
-                               : ::openat(parent_fd, name.c_str(), kFlags | O_NOFOLLOW);
-  if (fd < 0)
-    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(errno)};
+  posix::Descriptor fd(parent_fd < 0 ? ::open(path.c_str(), kFlags)
+                                     : ::openat(parent_fd, name.c_str(), kFlags | O_NOFOLLOW));
+  if (!fd.valid()) return CannotRead(path, errno);
   auto directory = std::make_unique<Directory>();
   directory->path = path;
-  directory->fd = fd;
-  // fdopendir takes the descriptor over; a duplicate keeps ours for openat and fstatat.
-  const int list_fd = ::dup(fd);
-  DIR* listing = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
-  if (listing == nullptr) {
-    const int error = errno;
-    if (list_fd >= 0) ::close(list_fd);
-    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
-  }
-  int error = 0;
-  for (;;) {
-    errno = 0;  // readdir tells its end from a failure only by errno
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (const std::optional<EntryKind> kind = Classify(fd, *entry)) {
-      directory->entries.push_back(Entry{std::string(name), *kind});
+  posix::DirectoryEntries listing(fd.get());
+  while (const dirent* entry = listing.Next()) {
+    if (const std::optional<Classified> classified = Classify(fd.get(), *entry)) {
+      directory->entries.push_back(
+          Entry{std::string(entry->d_name), classified->kind, classified->type});
     }
   }
-  ::closedir(listing);
-  if (error != 0) {
-    return WalkItem{path, std::string("cannot read the directory: ") + std::strerror(error)};
-  }
+  if (listing.error() != 0) return CannotRead(path, listing.error());
+  directory->fd = std::move(fd);
   std::sort(directory->entries.begin(), directory->entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   stack_.push_back(std::move(directory));
@@ -128,11 +116,14 @@ std::optional<WalkItem> PathWalk::Next() {
       if (next_path_ == paths_.size()) return std::nullopt;
       const std::string& path = paths_[next_path_++];
       struct stat status {};
-      if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      if (::stat(path.c_str(), &status) != 0) {
+        return WalkItem{path, "", FileType::kUnknown};  // reading it says why
+      }
+      if (S_ISDIR(status.st_mode)) {
         if (std::optional<WalkItem> failed = Enter(path, -1, path)) return failed;
         continue;
       }
-      return WalkItem{path, ""};  // reading it tells a file from what is not one
+      return WalkItem{path, "", TypeOfMode(status.st_mode)};
     }
     Directory& top = *stack_.back();
     if (top.next == top.entries.size()) {
@@ -141,8 +132,8 @@ std::optional<WalkItem> PathWalk::Next() {
     }
     const Entry& entry = top.entries[top.next++];
     const std::string path = Join(top.path, entry.name);
-    if (entry.kind == EntryKind::kCandidate) return WalkItem{path, ""};
-    if (std::optional<WalkItem> failed = Enter(path, top.fd, entry.name)) return failed;
+    if (entry.kind == EntryKind::kCandidate) return WalkItem{path, "", entry.type};
+    if (std::optional<WalkItem> failed = Enter(path, top.fd.get(), entry.name)) return failed;
   }
 }
 

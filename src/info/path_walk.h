@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "info/file_type.h"
+
 namespace marvoc::info {
 
 struct WalkItem {
   std::string path;
-  std::string error;  // set when `path` is a directory that cannot be read
+  std::string error;                   // set when `path` is a directory that cannot be read
+  FileType type = FileType::kUnknown;  // as the directory entry or the PATH's status gave it
 };
 
 class PathWalk {

@@ -1,181 +1,286 @@
 #include "info/report_format.h"
 
-#include <cstdio>
-#include <nlohmann/json.hpp>
+#include <charconv>
 #include <optional>
+#include <span>
 
+#include "info/published_names.h"
 #include "runtime/printable_text.h"
 
 namespace marvoc::info {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::string Hex(const std::uint8_t* bytes, std::size_t count, bool spaced) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+// Bytes as hex digits, lower case unless asked (the NES 2.0 database writes sums in upper
+// case), with a blank between bytes if asked.
+std::string Hex(std::span<const std::uint8_t> bytes, bool spaced = false, bool upper = false) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string hex;
-  for (std::size_t i = 0; i < count; ++i) {
+  hex.reserve(bytes.size() * 3);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (spaced && i > 0) hex += ' ';
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 0x0F];
+    hex += digits[bytes[i] >> 4];
+    hex += digits[bytes[i] & 0x0F];
   }
   return hex;
 }
 
-std::string CrcHex(std::uint32_t crc) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", crc);
-  return text;
+// A number's bytes from the most significant down, as its hex digits are read.
+template <typename Number>
+std::string NumberHex(Number value, bool upper = false) {
+  std::uint8_t bytes[sizeof(Number)];
+  for (std::size_t i = 0; i < sizeof(Number); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(value >> (8 * (sizeof(Number) - 1 - i)));
+  }
+  return Hex(bytes, false, upper);
 }
 
-std::string Sha1Hex(const Sha1Value& sha1) { return Hex(sha1.data(), sha1.size(), false); }
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // Bytes 7-15 as text: printable ASCII as it is, anything else as '.'.
-std::string ByteText(const std::uint8_t* bytes, std::size_t count) {
+std::string ByteText(std::span<const std::uint8_t> bytes) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
-    text += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.';
+  for (const std::uint8_t byte : bytes) {
+    text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
   }
   return text;
 }
-
-// A fact with a value that the report shows as a name, a number, or both.
-struct Field {
-  std::string_view key;
-  Json value;           // null when the format does not carry the fact
-  std::string text;     // the text output's value (empty: the JSON value's own text)
-  bool in_text = true;  // false for what the text shows within another line
-};
 
 std::string NumberAndName(int value, std::string_view name) {
   return std::to_string(value) + " (" + std::string(name) + ")";
 }
 
-template <typename T>
-Json Optional(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
+// Writes the report's facts one by one as text lines ("key: value", a fact without a value
+// left out) or as the members of a JSON object (every key, null where there is no value).
+// With `nulls_only` every fact is written as null: an error record's keys.
+class ReportWriter {
+ public:
+  enum class Form { kText, kJson };
+
+  ReportWriter(Form form, std::string& out, bool nulls_only = false)
+      : form_(form), out_(out), nulls_only_(nulls_only) {}
+
+  void Null(std::string_view key) {
+    if (form_ == Form::kJson) Key(key), out_ += "null";
+  }
+  // `text`: what the text line shows instead of the value (empty: the value itself);
+  // `in_text` false for a fact the text shows within another line.
+  void String(std::string_view key, std::string_view value, std::string_view text = {},
+              bool in_text = true) {
+    if (nulls_only_) return Null(key);
+    if (form_ == Form::kJson) {
+      Key(key);
+      AppendJsonString(out_, value);
+    } else if (in_text) {
+      Line(key, text.empty() ? value : text);
+    }
+  }
+  void Number(std::string_view key, std::uint64_t value, std::string_view text = {},
+              bool in_text = true) {
+    if (nulls_only_) return Null(key);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    if (form_ == Form::kJson) {
+      Key(key);
+      out_ += number;
+    } else if (in_text) {
+      Line(key, text.empty() ? number : text);
+    }
+  }
+  void Bool(std::string_view key, bool value, bool in_text = true) {
+    if (nulls_only_) return Null(key);
+    if (form_ == Form::kJson) {
+      Key(key);
+      out_ += value ? "true" : "false";
+    } else if (in_text) {
+      Line(key, value ? "yes" : "no");
+    }
+  }
+
+  void OptionalString(std::string_view key, const std::optional<std::string_view>& value,
+                      bool in_text = true) {
+    value ? String(key, *value, {}, in_text) : Null(key);
+  }
+  void OptionalString(std::string_view key, const std::optional<std::string>& value) {
+    value ? String(key, *value) : Null(key);
+  }
+  template <typename T>
+  void OptionalNumber(std::string_view key, const std::optional<T>& value) {
+    value ? Number(key, static_cast<std::uint64_t>(*value)) : Null(key);
+  }
+  // A number the text shows with its name beside it.
+  void NamedNumber(std::string_view key, const std::optional<int>& value,
+                   const std::optional<std::string_view>& name) {
+    if (!value) return Null(key);
+    Number(key, static_cast<std::uint64_t>(*value), name ? NumberAndName(*value, *name) : "");
+  }
+
+ private:
+  void Key(std::string_view key) {
+    out_ += ',';
+    AppendJsonString(out_, key);
+    out_ += ':';
+  }
+  void Line(std::string_view key, std::string_view value) {
+    out_ += key;
+    out_ += ": ";
+    out_ += value;
+    out_ += '\n';
+  }
+
+  Form form_;
+  std::string& out_;
+  bool nulls_only_;
+};
+
+template <typename Value>
+std::optional<std::string> HexOf(const std::optional<Value>& value) {
+  if (!value) return std::nullopt;
+  return Hex(*value);
 }
 
-Json OptionalName(const std::optional<int>& value, std::string_view (*name)(int)) {
-  return value ? Json(std::string(name(*value))) : Json(nullptr);
+void HeaderFields(const HeaderFacts& f, ReportWriter& w) {
+  const bool archaic = f.format == HeaderFormat::kArchaic;
+  const std::span<const std::uint8_t> tail = std::span(f.bytes).subspan(7);
+  w.String("format", FormatName(f.format));
+  if (f.emulator_format) {
+    w.String("emulator_format", FormatName(*f.emulator_format));
+  } else {
+    w.Null("emulator_format");
+  }
+  w.String("header", Hex(f.bytes), Hex(f.bytes, true));
+  if (archaic) {
+    w.String("bytes_7_15_hex", Hex(tail), Hex(tail, true));
+    w.String("bytes_7_15_text", ByteText(tail));
+  } else {
+    w.Null("bytes_7_15_hex");
+    w.Null("bytes_7_15_text");
+  }
+  const std::optional<std::string_view> mapper_name = MapperName(f.mapper);
+  w.NamedNumber("mapper", f.mapper, mapper_name);
+  w.OptionalString("mapper_name", mapper_name, false);
+  w.OptionalNumber("submapper", f.submapper);
+  w.OptionalNumber("naive_mapper", f.naive_mapper);
 }
 
-std::string OptionalNumberAndName(const std::optional<int>& value, std::string_view (*name)(int)) {
-  return value ? NumberAndName(*value, name(*value)) : std::string();
+void MemoryFields(const HeaderFacts& f, ReportWriter& w) {
+  const auto exponent = [](std::uint64_t size, bool exponent_form) {
+    return std::to_string(size) + (exponent_form ? " (exponent form)" : "");
+  };
+  w.Number("prg_rom_size", f.prg_rom_size, exponent(f.prg_rom_size, f.prg_rom_exponent));
+  w.Bool("prg_rom_exponent", f.prg_rom_exponent, false);
+  w.Number("chr_rom_size", f.chr_rom_size, exponent(f.chr_rom_size, f.chr_rom_exponent));
+  w.Bool("chr_rom_exponent", f.chr_rom_exponent, false);
+  w.Number("chr_ram_size", f.chr_ram_size);
+  w.OptionalNumber("chr_nvram_size", f.chr_nvram_size);
+  w.OptionalNumber("prg_ram_size", f.prg_ram_size);
+  w.OptionalNumber("prg_nvram_size", f.prg_nvram_size);
 }
 
-void AddDigest(std::vector<Field>& fields, std::string_view crc_key, std::string_view sha1_key,
-               const std::optional<Digest>& digest) {
-  fields.push_back({crc_key, digest ? Json(CrcHex(digest->crc32)) : Json(nullptr), ""});
-  fields.push_back({sha1_key, digest ? Json(Sha1Hex(digest->sha1)) : Json(nullptr), ""});
+void HardwareFields(const HeaderFacts& f, ReportWriter& w) {
+  const auto name = [](const std::optional<int>& value, std::string_view (*of)(int)) {
+    return value ? std::optional<std::string_view>(of(*value)) : std::nullopt;
+  };
+  w.String("mirroring", MirroringName(f.mirroring));
+  w.Bool("battery", f.battery);
+  w.Bool("trainer", f.trainer);
+  w.OptionalString("console_type", name(f.console_type, ConsoleTypeName));
+  w.NamedNumber("extended_console_type", f.extended_console_type,
+                name(f.extended_console_type, ExtendedConsoleTypeName));
+  w.OptionalString("timing", name(f.timing, TimingName));
+  w.NamedNumber("vs_ppu", f.vs_ppu, name(f.vs_ppu, VsPpuName));
+  w.NamedNumber("vs_hardware", f.vs_hardware, name(f.vs_hardware, VsHardwareName));
+  w.OptionalNumber("misc_roms", f.misc_roms);
+  const std::optional<std::string_view> device =
+      f.expansion_device ? ExpansionDeviceName(*f.expansion_device) : std::nullopt;
+  w.NamedNumber("expansion_device", f.expansion_device, device);
+  w.OptionalString("expansion_device_name", device, false);
+}
+
+void SizeFields(std::uint64_t size, std::uint64_t declared, ReportWriter& w) {
+  w.Number("file_size", size);
+  w.Number("declared_size", declared);
+  const std::uint64_t difference = size > declared ? size - declared : declared - size;
+  if (size == declared) {
+    w.String("size_check", "as declared");
+  } else if (size < declared) {
+    w.String("size_check", "short", "short by " + std::to_string(difference) + " bytes");
+  } else {
+    w.String("size_check", "extra", std::to_string(difference) + " bytes extra");
+  }
+  w.Number("size_difference", difference);
+}
+
+void DigestFields(std::string_view prefix, const Digest& digest, ReportWriter& w) {
+  const std::string prefixed(prefix);
+  w.String(prefixed + "crc32", NumberHex(digest.crc32));
+  w.String(prefixed + "sha1", Hex(digest.sha1));
+}
+
+void SectionFields(std::string_view prefix, const std::optional<SectionDigest>& section,
+                   ReportWriter& w) {
+  const std::string prefixed(prefix);
+  if (!section) {
+    for (const char* name : {"crc32", "sha1", "sum16"}) w.Null(prefixed + name);
+    return;
+  }
+  DigestFields(prefix, *section, w);
+  w.String(prefixed + "sum16", NumberHex(section->sum16, true));
+}
+
+void AllDigestFields(const ImageDigests& d, ReportWriter& w) {
+  DigestFields("", d.file, w);
+  w.OptionalString("md5", HexOf(d.md5));
+  w.OptionalString("sha256", HexOf(d.sha256));
+  DigestFields("data_", d.data, w);
+  w.OptionalString("data_md5", HexOf(d.data_md5));
+  w.OptionalString("data_sha256", HexOf(d.data_sha256));
+  DigestFields("rom_", d.rom, w);
+  SectionFields("prg_", d.prg, w);
+  SectionFields("chr_", d.chr, w);
 }
 
 // Every fact of an image, in the report's order.
-std::vector<Field> ImageFields(const ImageReport& report) {
-  const HeaderFacts& f = report.facts;
-  const bool archaic = f.format == HeaderFormat::kArchaic;
-  const std::uint8_t* tail = f.bytes.data() + 7;
-  std::vector<Field> fields;
-  fields.push_back({"format", std::string(FormatName(f.format)), ""});
-  fields.push_back({"header", Hex(f.bytes.data(), f.bytes.size(), false),
-                    Hex(f.bytes.data(), f.bytes.size(), true)});
-  fields.push_back({"bytes_7_15_hex", archaic ? Json(Hex(tail, 9, false)) : Json(nullptr),
-                    archaic ? Hex(tail, 9, true) : ""});
-  fields.push_back({"bytes_7_15_text", archaic ? Json(ByteText(tail, 9)) : Json(nullptr), ""});
-  fields.push_back({"mapper", f.mapper, ""});
-  fields.push_back({"submapper", Optional(f.submapper), ""});
-  fields.push_back({"naive_mapper", Optional(f.naive_mapper), ""});
-  fields.push_back(
-      {"prg_rom_size", f.prg_rom_size,
-       std::to_string(f.prg_rom_size) + (f.prg_rom_exponent ? " (exponent form)" : "")});
-  fields.push_back({"prg_rom_exponent", f.prg_rom_exponent, "", false});
-  fields.push_back(
-      {"chr_rom_size", f.chr_rom_size,
-       std::to_string(f.chr_rom_size) + (f.chr_rom_exponent ? " (exponent form)" : "")});
-  fields.push_back({"chr_rom_exponent", f.chr_rom_exponent, "", false});
-  fields.push_back({"chr_ram_size", f.chr_ram_size, ""});
-  fields.push_back({"chr_nvram_size", Optional(f.chr_nvram_size), ""});
-  fields.push_back({"prg_ram_size", Optional(f.prg_ram_size), ""});
-  fields.push_back({"prg_nvram_size", Optional(f.prg_nvram_size), ""});
-  fields.push_back({"mirroring", std::string(MirroringName(f.mirroring)), ""});
-  fields.push_back({"battery", f.battery, f.battery ? "yes" : "no"});
-  fields.push_back({"trainer", f.trainer, f.trainer ? "yes" : "no"});
-  fields.push_back({"console_type", OptionalName(f.console_type, ConsoleTypeName), ""});
-  fields.push_back({"extended_console_type", Optional(f.extended_console_type),
-                    OptionalNumberAndName(f.extended_console_type, ExtendedConsoleTypeName)});
-  fields.push_back({"timing", OptionalName(f.timing, TimingName), ""});
-  fields.push_back({"vs_ppu", Optional(f.vs_ppu), OptionalNumberAndName(f.vs_ppu, VsPpuName)});
-  fields.push_back({"vs_hardware", Optional(f.vs_hardware),
-                    OptionalNumberAndName(f.vs_hardware, VsHardwareName)});
-  fields.push_back({"misc_roms", Optional(f.misc_roms), ""});
-  fields.push_back({"expansion_device", Optional(f.expansion_device), ""});
-
-  const std::uint64_t size = report.file_size;
-  const std::uint64_t declared = f.declared_size;
-  fields.push_back({"file_size", size, ""});
-  fields.push_back({"declared_size", declared, ""});
-  const std::uint64_t difference = size > declared ? size - declared : declared - size;
-  if (size == declared) {
-    fields.push_back({"size_check", "as declared", ""});
-  } else if (size < declared) {
-    fields.push_back({"size_check", "short", "short by " + std::to_string(difference) + " bytes"});
-  } else {
-    fields.push_back({"size_check", "extra", std::to_string(difference) + " bytes extra"});
-  }
-  fields.push_back({"size_difference", difference, ""});
-
-  AddDigest(fields, "crc32", "sha1", report.digests.file);
-  AddDigest(fields, "rom_crc32", "rom_sha1", report.digests.rom);
-  AddDigest(fields, "prg_crc32", "prg_sha1", report.digests.prg);
-  AddDigest(fields, "chr_crc32", "chr_sha1", report.digests.chr);
-  return fields;
-}
-
-std::string TextOf(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  return value.dump();
+void ImageFields(const ImageReport& report, ReportWriter& w) {
+  HeaderFields(report.facts, w);
+  MemoryFields(report.facts, w);
+  HardwareFields(report.facts, w);
+  SizeFields(report.file_size, report.facts.declared_size, w);
+  AllDigestFields(report.digests, w);
 }
 
 }  // namespace
 
 std::string TextBlock(const ImageReport& report) {
   std::string block = "path: " + PrintableText(DisplayPath(report)) + "\n";
-  for (const Field& field : ImageFields(report)) {
-    if (field.value.is_null() || !field.in_text) continue;
-    block += field.key;
-    block += ": ";
-    block += field.text.empty() ? TextOf(field.value) : field.text;
-    block += '\n';
-  }
+  ReportWriter writer(ReportWriter::Form::kText, block);
+  ImageFields(report, writer);
   return block;
 }
 
 std::string JsonLine(const ImageReport& report) {
-  Json object;
+  std::string line = "{\"path\":";
+  line.reserve(1024);
+  // Replacement keeps an invalid path printable; "path_hex" carries its exact bytes.
+  AppendJsonString(line, report.path);
   if (!IsValidUtf8(report.path)) {
-    object["path_hex"] =
-        Hex(reinterpret_cast<const std::uint8_t*>(report.path.data()), report.path.size(), false);
+    line += ",\"path_hex\":";
+    AppendJsonString(line, Hex(BytesOf(report.path)));
   }
   if (report.member) {
-    const std::string& stored = report.member->stored_name;
-    object["member"] = report.member->name;
-    object["member_hex"] =
-        Hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), false);
+    line += ",\"member\":";
+    AppendJsonString(line, report.member->name);
+    line += ",\"member_hex\":";
+    AppendJsonString(line, Hex(BytesOf(report.member->stored_name)));
   }
-  object["status"] = report.ok() ? "ok" : "error";
-  if (!report.ok()) {
-    object["error"] = report.error;
-  } else {
-    for (Field& field : ImageFields(report))
-      object[std::string(field.key)] = std::move(field.value);
-  }
-  // The path, from outside, goes first and with its controls escaped; replacement keeps an
-  // invalid path printable, and "path_hex" carries its exact bytes.
-  std::string line = "{\"path\":";
-  AppendJsonString(line, report.path);
-  const std::string rest = object.dump(-1, ' ', false, Json::error_handler_t::replace);
-  line += "," + rest.substr(1);
-  return line + "\n";
+  line += report.ok() ? ",\"status\":\"ok\"" : ",\"status\":\"error\",\"error\":";
+  if (!report.ok()) AppendJsonString(line, report.error);
+  ReportWriter writer(ReportWriter::Form::kJson, line, !report.ok());
+  ImageFields(report, writer);
+  line += "}\n";
+  return line;
 }
 
 std::string ErrorLine(const ImageReport& report) {

@@ -13,12 +13,9 @@
 #include "linux_fs/host_errors.h"
 #include "linux_fs/name_sort.h"
 #include "linux_fs/short_names.h"
+#include "posix/directory_entries.h"
 
 namespace marvoc {
-
-HostDirectory::~HostDirectory() {
-  if (fd_ >= 0) close(fd_);
-}
 
 namespace {
 
@@ -34,42 +31,28 @@ struct ReadNames {
   std::vector<Name> names;
 };
 
-// Reads every name of the directory open as `fd` but "." and "..", through a descriptor of its
-// own (closedir closes it); 0 or an errno value. `size_hint` is the directory's size, which
-// bounds the room the names need: room reserved but never filled costs no memory.
+// Reads every name of the directory open as `fd` but "." and ".."; 0 or an errno value.
+// `size_hint` is the directory's size, which bounds the room the names need: room reserved but
+// never filled costs no memory.
 int ReadAllNames(int fd, std::size_t size_hint, ReadNames& read) {
-  const int listing_fd = dup(fd);
-  if (listing_fd < 0) return errno;
-  DIR* dir = fdopendir(listing_fd);
-  if (dir == nullptr) {
-    const int error_number = errno;
-    close(listing_fd);
-    return error_number;
-  }
+  posix::DirectoryEntries listing(fd);
+  if (listing.error() != 0) return listing.error();
   if (size_hint > 0) {
     const std::size_t size = std::min<std::size_t>(size_hint, 1u << 30);
     read.block.reserve(size);
     read.names.reserve(size / 32);
   }
-  errno = 0;
-  int error_number = 0;
-  while (dirent* item = readdir(dir)) {
+  while (const dirent* item = listing.Next()) {
     const std::string_view name = item->d_name;
-    if (name != "." && name != "..") {
-      if (read.block.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
-        error_number = ENOMEM;
-        break;
-      }
-      read.names.push_back(ReadNames::Name{static_cast<std::uint32_t>(read.block.size()),
-                                           static_cast<std::uint32_t>(name.size()), item->d_type});
-      read.block.insert(read.block.end(), name.begin(), name.end());
-      read.block.push_back('\0');
+    if (read.block.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
+      return ENOMEM;
     }
-    errno = 0;
+    read.names.push_back(ReadNames::Name{static_cast<std::uint32_t>(read.block.size()),
+                                         static_cast<std::uint32_t>(name.size()), item->d_type});
+    read.block.insert(read.block.end(), name.begin(), name.end());
+    read.block.push_back('\0');
   }
-  if (error_number == 0) error_number = errno;
-  closedir(dir);
-  return error_number;
+  return listing.error();
 }
 
 // The names again, in host-name order, into `names` (each followed by a NUL): everything after
@@ -101,19 +84,18 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
   if (const int error_number = walk.CopyTo(walk_); error_number != 0) {
     return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
   }
-  const int fd = openat(walk.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
+  posix::Descriptor fd(openat(walk.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return OutcomeFromErrno(errno, ErrnoContext::kDirectory);
   std::vector<char> names;
   std::vector<std::string_view> sorted;
   std::vector<unsigned char> types;
   {
     ReadNames read;
     struct stat status;
-    const std::size_t size_hint = fstat(fd, &status) == 0 && status.st_size > 0
+    const std::size_t size_hint = fstat(fd.get(), &status) == 0 && status.st_size > 0
                                       ? static_cast<std::size_t>(status.st_size)
                                       : 0;
-    if (const int error_number = ReadAllNames(fd, size_hint, read); error_number != 0) {
-      close(fd);
+    if (const int error_number = ReadAllNames(fd.get(), size_hint, read); error_number != 0) {
       return OutcomeFromErrno(error_number, ErrnoContext::kDirectory);
     }
     SortNames(read, names, sorted, types);
@@ -126,8 +108,7 @@ FsOutcome HostDirectory::Read(const DriveWalk& walk) {
                                  std::string(short_names[i].view()), types[i]});
   }
   names_ = std::move(names);  // the views stay valid: moving a vector keeps its storage
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
+  fd_ = std::move(fd);
   return FsOutcome::kOk;
 }
 
@@ -159,10 +140,10 @@ std::uint8_t HostDirectory::Attributes(const HostEntry& entry, bool read_only_of
       return attributes | attribute::kSystem;
   }
   struct stat status;
-  if (fstatat(fd_, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(fd_.get(), entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return attributes | attribute::kSystem;
   }
-  int directory_fd = fd_;
+  int directory_fd = fd_.get();
   std::string name = entry.host_name;
   DriveWalk target;
   if (S_ISLNK(status.st_mode)) {

@@ -13,6 +13,7 @@
 
 #include "file_system/file_system.h"
 #include "linux_fs/drive_walk.h"
+#include "posix/descriptor.h"
 
 namespace marvoc {
 
@@ -46,7 +47,6 @@ struct HostEntry {
 class HostDirectory {
  public:
   HostDirectory() = default;
-  ~HostDirectory();
   HostDirectory(const HostDirectory&) = delete;
   HostDirectory& operator=(const HostDirectory&) = delete;
 
@@ -68,8 +68,8 @@ class HostDirectory {
   std::uint8_t Attributes(const HostEntry& entry, bool read_only_of_files = true) const;
 
  private:
-  int fd_ = -1;
-  DriveWalk walk_;  // where the directory is, to follow its links from
+  posix::Descriptor fd_;  // the directory read, for the calls on its entries
+  DriveWalk walk_;        // where the directory is, to follow its links from
   // Every host name of the directory, each followed by a NUL, in one allocation: a directory of
   // many thousands of names costs no allocation per name. The entries' names point into it.
   std::vector<char> names_;

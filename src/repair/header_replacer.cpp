@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "info/sha1_context.h"
+#include "info/hash_context.h"
 #include "repair/file_steps.h"
 #include "repair/hidden_names.h"
 #include "repair/unique_fd.h"

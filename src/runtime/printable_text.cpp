@@ -2,6 +2,8 @@
 
 #include "runtime/utf8_sequence.h"
 
+#include "runtime/utf8_sequence.h"
+
 namespace marvoc {
 namespace {
 

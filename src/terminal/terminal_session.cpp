@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/end_signals.h"
+
 namespace marvoc {
 namespace {
 
@@ -18,17 +20,14 @@ namespace {
 // run time). SIGPIPE is among them: a standard output piped into a reader that has gone away
 // ends the run there, as it would any program, but not with the keyboard left in raw mode. The
 // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL) and SIGABRT (abort, std::terminate) are here too: a
-// program that dies of a fault should not take the terminal down with it.
-constexpr int kEndSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
+// program that dies of a fault should not take the terminal down with it. Both kinds of
+// posix/end_signals.h, the thread's own and those from outside, are handled alike here.
+template <typename Visit>
+void ForEachEndSignal(Visit visit) {
+  for (int s : posix::kThreadEndSignals) visit(s);
+  for (int s : posix::kOutsideEndSignals) visit(s);
+}
+
 // The signals that stop the process from outside (SIGSTOP itself cannot be caught).
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
@@ -219,7 +218,7 @@ struct sigaction OurAction(SignalHandler handler, const struct sigaction& found,
   action.sa_sigaction = handler;
   action.sa_flags = SA_SIGINFO | (found.sa_flags & SA_ONSTACK) | (restart ? SA_RESTART : 0);
   sigemptyset(&action.sa_mask);
-  for (int s : kEndSignals) sigaddset(&action.sa_mask, s);
+  ForEachEndSignal([&action](int s) { sigaddset(&action.sa_mask, s); });
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&action.sa_mask, s);
   for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
   sigaddset(&action.sa_mask, SIGCONT);
@@ -242,7 +241,7 @@ void Install(int signal_number, SignalHandler handler, bool restart = true) {
 }
 
 void InstallHandlers(bool window_changes) {
-  for (int s : kEndSignals) Install(s, OnEndSignal);
+  ForEachEndSignal([](int s) { Install(s, OnEndSignal); });
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Install(s, OnEndSignal);
   for (int s : kStopSignals) Install(s, OnStopSignal, /*restart=*/false);
   Install(SIGCONT, OnContinue, /*restart=*/false);

@@ -72,7 +72,7 @@ TEST(ArchiveImages, HeaderlessMembersOnlyWhenAsked) {
   tree.Write("u.zip", ZipBytes({ZipMember("a.unh", std::string(4096, 'x'))}));
   EXPECT_TRUE(ReadAll(tree.Path("u.zip")).empty());
   const std::vector<ImageReport> reports =
-      ReadAll(tree.Path("u.zip"), {.headerless_members = true});
+      ReadAll(tree.Path("u.zip"), {.headerless_members = true, .extra = {}});
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].member->name, "a.unh");
 }
@@ -91,7 +91,7 @@ TEST(ArchiveImages, BadMembersFailAlone) {
   const std::vector<ImageReport> reports = ReadAll(tree.Path("bad.zip"));
   ASSERT_EQ(reports.size(), 6u);
   EXPECT_EQ(reports[0].error, "not an iNES image: 5 bytes, shorter than the 16-byte header");
-  EXPECT_EQ(reports[1].error, "not an iNES image");
+  EXPECT_EQ(reports[1].error, "not an iNES image: starts with 74 74 74 74");
   EXPECT_EQ(reports[2].error, "the member is encrypted");
   EXPECT_EQ(reports[3].error, "larger than 1064976 bytes (its header's size and 1 MiB), not read");
   EXPECT_FALSE(reports[4].ok());

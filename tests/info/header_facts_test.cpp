@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "info/image_bytes.h"
+#include "info/published_names.h"
 
 namespace marvoc::info {
 namespace {
@@ -16,39 +20,86 @@ struct FormatCase {
   HeaderBytes header;
   std::uint64_t file_size;
   HeaderFormat format;
+  std::optional<HeaderFormat>
+      emulator_format;  // a size-checking reader's verdict, where it differs
   int mapper;
   std::uint64_t prg_size;
   std::uint64_t chr_size;
 };
 
-// The format rule at its edges, with the mapper and sizes each reading gives.
+// A header whose bytes 7-15 are `text` (the rest zero), after PRG and CHR bank counts and byte 6.
+HeaderBytes TextHeader(int prg, int chr, int byte6, std::string_view text) {
+  HeaderBytes bytes = Header({prg, chr, byte6});
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[7 + i] = static_cast<std::uint8_t>(text[i]);
+  return bytes;
+}
+
+constexpr auto kNes2 = HeaderFormat::kNes2;
+constexpr auto kInes = HeaderFormat::kInes;
+constexpr auto kArchaic = HeaderFormat::kArchaic;
+constexpr std::optional<HeaderFormat> kAgree;
+
+// The format rule at its edges, with the mapper and sizes each reading gives. A NES 2.0 header
+// is nes2 whatever the file's size; junk in bytes 7-15 is archaic, also where it sets byte 7's
+// NES 2.0 bits ("Hi there!", "Kaiser": H-K, X-Z, h-k, x-z) or would fit a size-checking reader.
 const FormatCase kFormatCases[] = {
-    {"ines plain", Header({2, 1, 0x10, 0x00}), 16 + 40 * kKb, HeaderFormat::kInes, 1, 32 * kKb,
-     8 * kKb},
-    {"ines high mapper bits", Header({1, 0, 0x40, 0x30}), 16 + 16 * kKb, HeaderFormat::kInes, 0x34,
+    {"ines plain", Header({2, 1, 0x10, 0x00}), 16 + 40 * kKb, kInes, kAgree, 1, 32 * kKb, 8 * kKb},
+    {"ines high mapper bits", Header({1, 0, 0x40, 0x30}), 16 + 16 * kKb, kInes, kAgree, 0x34,
      16 * kKb, 0},
-    {"ines ignores bytes 8-11", Header({1, 0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 10,
-     HeaderFormat::kInes, 0, 16 * kKb, 0},
-    {"garbage in byte 12 is archaic", Header({1, 1, 0x20, 0x00, 0, 0, 0, 0, 1}), 16,
-     HeaderFormat::kArchaic, 2, 16 * kKb, 8 * kKb},
-    {"DiskDude! is archaic, mapper from byte 6 alone",
-     Header({8, 0, 0x41, 'D', 'i', 's', 'k', 'D', 'u', 'd', 'e', '!'}), 16 + 128 * kKb,
-     HeaderFormat::kArchaic, 4, 128 * kKb, 0},
-    {"byte 7 bits 0x0C set is archaic", Header({1, 0, 0x10, 0x0C}), 16 + 16 * kKb,
-     HeaderFormat::kArchaic, 1, 16 * kKb, 0},
-    {"nes2 that fits", Header({2, 1, 0x40, 0x18, 0x21}), 16 + 40 * kKb, HeaderFormat::kNes2, 0x114,
+    {"ines ignores bytes 8-11", Header({1, 0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 10, kInes,
+     kAgree, 0, 16 * kKb, 0},
+    {"garbage in byte 12 is archaic", Header({1, 1, 0x20, 0x00, 0, 0, 0, 0, 1}), 16, kArchaic,
+     kAgree, 2, 16 * kKb, 8 * kKb},
+    // Byte 15 alone: iNES leaves it zero, so a header with anything there is no iNES header.
+    {"junk in byte 15 alone is archaic", Header({1, 1, 0x20, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x41}),
+     16 + 24 * kKb, kArchaic, kAgree, 2, 16 * kKb, 8 * kKb},
+    {"DiskDude! is archaic, mapper from byte 6 alone", TextHeader(8, 0, 0x41, "DiskDude!"),
+     16 + 128 * kKb, kArchaic, kAgree, 4, 128 * kKb, 0},
+    {"demiforce is archaic", TextHeader(8, 0, 0x41, "demiforce"), 16 + 128 * kKb, kArchaic, kAgree,
+     4, 128 * kKb, 0},
+    {"byte 7 bits 0x0C set is archaic", Header({1, 0, 0x10, 0x0C}), 16 + 16 * kKb, kArchaic, kAgree,
+     1, 16 * kKb, 0},
+    {"Hi there! is archaic on a short file", TextHeader(2, 1, 0x40, "Hi there!"), 16 + 1000,
+     kArchaic, kAgree, 4, 32 * kKb, 8 * kKb},
+    {"Kaiser is archaic", TextHeader(2, 1, 0x40, "Kaiser"), 16 + 40 * kKb, kArchaic, kAgree, 4,
      32 * kKb, 8 * kKb},
-    {"nes2 one byte short is archaic", Header({2, 1, 0x40, 0x18, 0x21}), 16 + 40 * kKb - 1,
-     HeaderFormat::kArchaic, 4, 32 * kKb, 8 * kKb},
-    {"nes2 size high bits", Header({0x00, 0x00, 0x00, 0x08, 0, 0x01}), 16 + 4096 * kKb,
-     HeaderFormat::kNes2, 0, 4096 * kKb, 0},
+    // Junk whose NES 2.0 reading happens to fit: a size-checking reader takes it for NES 2.0.
+    {"junk that fits a size check",
+     TextHeader(1, 0, 0x00, std::string_view("\x08\x00\x00\x00\x00xyz", 8)), 16 + 16 * kKb,
+     kArchaic, kNes2, 0, 16 * kKb, 0},
+    {"nes2 that fits", Header({2, 1, 0x40, 0x18, 0x21}), 16 + 40 * kKb, kNes2, kAgree, 0x114,
+     32 * kKb, 8 * kKb},
+    {"nes2 one byte short is still nes2", Header({2, 1, 0x40, 0x18, 0x21}), 16 + 40 * kKb - 1,
+     kNes2, kArchaic, 0x114, 32 * kKb, 8 * kKb},
+    // Mapper 276 with 8 KB of work RAM, cut short: read the NES 2.0 way, not as mapper 4.
+    {"nes2 mapper 276 cut short", Header({0x10, 0x10, 0x40, 0x18, 0x21, 0x00, 0x07}),
+     16 + 100 * kKb, kNes2, kArchaic, 276, 256 * kKb, 128 * kKb},
+    {"clean nes2 with zeros in bytes 8-15 on a short file", Header({2, 1, 0x10, 0x08}), 16 + 1000,
+     kNes2, kArchaic, 1, 32 * kKb, 8 * kKb},
+    {"nes2 size high bits", Header({0x00, 0x00, 0x00, 0x08, 0, 0x01}), 16 + 4096 * kKb, kNes2,
+     kAgree, 0, 4096 * kKb, 0},
+    // A size nibble of 1-14 on a file that does not hold it is not believed: junk from byte 9 on.
+    {"nes2 size high bits on a short file", Header({0x00, 0x00, 0x00, 0x08, 0, 0x01}),
+     16 + 16 * kKb, kArchaic, kAgree, 0, 0, 0},
     // Exponent form: 2^E x (2 MM + 1); 0x35 is E=13, MM=1: 24 KB.
-    {"nes2 exponent form", Header({0x35, 0x00, 0x00, 0x08, 0, 0x0F}), 16 + 24 * kKb,
-     HeaderFormat::kNes2, 0, 24 * kKb, 0},
+    {"nes2 exponent form", Header({0x35, 0x00, 0x00, 0x08, 0, 0x0F}), 16 + 24 * kKb, kNes2, kAgree,
+     0, 24 * kKb, 0},
     {"nes2 exponent too big for any file", Header({0xFF, 0x00, 0x00, 0x08, 0, 0x0F}),
-     ~std::uint64_t{0} >> 1, HeaderFormat::kArchaic, 0, 255 * 16 * kKb, 0},
-    {"nes2 trainer counts in the fit", Header({1, 0, 0x04, 0x08}), 16 + 16 * kKb,
-     HeaderFormat::kArchaic, 0, 16 * kKb, 0},
+     ~std::uint64_t{0} >> 1, kNes2, kArchaic, 0, ~std::uint64_t{0}, 0},
+    {"nes2 trainer counts in the size check", Header({1, 0, 0x04, 0x08}), 16 + 16 * kKb, kNes2,
+     kArchaic, 0, 16 * kKb, 0},
+    {"nes2 unused bits of byte 12 set", Header({1, 0, 0x00, 0x08, 0, 0, 0, 0, 0x04}), 16 + 16 * kKb,
+     kArchaic, kNes2, 0, 16 * kKb, 0},
+    {"nes2 unused bits of byte 14 set", Header({1, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0x10}),
+     16 + 16 * kKb, kArchaic, kNes2, 0, 16 * kKb, 0},
+    {"nes2 byte 13 on a plain NES", Header({1, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0x01}), 16 + 16 * kKb,
+     kArchaic, kNes2, 0, 16 * kKb, 0},
+    {"nes2 byte 13 on a Vs. System", Header({1, 0, 0x00, 0x09, 0, 0, 0, 0, 0, 0x54}), 16 + 16 * kKb,
+     kNes2, kAgree, 0, 16 * kKb, 0},
+    {"nes2 extended console type's unused half", Header({1, 0, 0x00, 0x0B, 0, 0, 0, 0, 0, 0x13}),
+     16 + 16 * kKb, kArchaic, kNes2, 0, 16 * kKb, 0},
+    {"nes2 expansion device in byte 15", Header({1, 0, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0x2A}),
+     16 + 16 * kKb, kNes2, kAgree, 0, 16 * kKb, 0},
 };
 
 TEST(HeaderFacts, FormatRuleMapperAndSizes) {
@@ -56,11 +107,12 @@ TEST(HeaderFacts, FormatRuleMapperAndSizes) {
     SCOPED_TRACE(c.name);
     const HeaderFacts facts = DecodeHeader(c.header, c.file_size);
     EXPECT_EQ(facts.format, c.format);
+    EXPECT_EQ(facts.emulator_format, c.emulator_format);
     EXPECT_EQ(facts.mapper, c.mapper);
     EXPECT_EQ(facts.prg_rom_size, c.prg_size);
     EXPECT_EQ(facts.chr_rom_size, c.chr_size);
-    EXPECT_EQ(facts.submapper.has_value(), c.format == HeaderFormat::kNes2);
-    EXPECT_EQ(facts.naive_mapper.has_value(), c.format == HeaderFormat::kArchaic);
+    EXPECT_EQ(facts.submapper.has_value(), c.format == kNes2);
+    EXPECT_EQ(facts.naive_mapper.has_value(), c.format == kArchaic);
   }
 }
 
@@ -130,10 +182,23 @@ TEST(HeaderFacts, VideoRamWithoutVideoRom) {
 }
 
 TEST(HeaderFacts, MagicNeedsByte26) {
-  EXPECT_TRUE(HasInesMagic(Header({})));
+  EXPECT_TRUE(HasFullInesMagic(Header({})));
   HeaderBytes without = Header({});
   without[3] = 0;
-  EXPECT_FALSE(HasInesMagic(without));
+  EXPECT_FALSE(HasFullInesMagic(without));
+}
+
+TEST(HeaderFacts, PublishedNames) {
+  EXPECT_EQ(MapperName(0), "NROM");
+  EXPECT_EQ(MapperName(1), "MMC1");
+  EXPECT_EQ(MapperName(4), "MMC3");
+  EXPECT_EQ(MapperName(206), "DxROM, Namco 118");
+  EXPECT_FALSE(MapperName(4095).has_value());
+  EXPECT_FALSE(MapperName(-1).has_value());
+  EXPECT_EQ(ExpansionDeviceName(1), "Standard NES/Famicom controllers");
+  EXPECT_EQ(ExpansionDeviceName(0x2A), "Multicart");
+  EXPECT_FALSE(ExpansionDeviceName(6).has_value());  // reserved
+  EXPECT_FALSE(ExpansionDeviceName(64).has_value());
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ using testing::Bytes;
 using testing::Range;
 using testing::Whole;
 
+std::uint16_t Sum16(std::string_view bytes) {
+  unsigned sum = 0;
+  for (const char c : bytes) sum += static_cast<unsigned char>(c);
+  return static_cast<std::uint16_t>(sum);
+}
+
 void ExpectDigest(const Digest& actual, const Digest& expected) {
   EXPECT_EQ(actual.crc32, expected.crc32);
   EXPECT_EQ(actual.sha1, expected.sha1);
@@ -29,9 +35,12 @@ ImageDigests Hash(std::string_view file, const SectionBounds& bounds, std::size_
 
 TEST(ImageHasher, KnownAnswers) {
   // The check values of CRC-32 and SHA-1 ("123456789" and "abc").
-  ImageHasher crc_check(SectionBounds{.rom_start = 0, .prg_size = 9, .chr_size = 0});
-  crc_check.Feed(Bytes("123456789"));
-  EXPECT_EQ(crc_check.Finish().prg->crc32, 0xCBF43926u);
+  ImageHasher crc_check(SectionBounds{.rom_start = 16, .prg_size = 9, .chr_size = 0});
+  crc_check.Feed(Bytes("0123456789abcdef123456789"));
+  const ImageDigests check = crc_check.Finish();
+  EXPECT_EQ(check.prg->crc32, 0xCBF43926u);
+  EXPECT_EQ(check.prg->sum16, 9 * 0x30 + 45);  // '1'..'9'
+  EXPECT_EQ(check.data.crc32, 0xCBF43926u);
   ImageHasher sha_check(SectionBounds{.rom_start = 16, .prg_size = 0, .chr_size = 0});
   sha_check.Feed(Bytes("0123456789abcdefabc"));
   const Sha1Value abc = sha_check.Finish().rom.sha1;
@@ -69,10 +78,21 @@ TEST(ImageHasher, SectionsMatchTheirBytesForAnyChunking) {
       const ImageDigests digests = Hash(file, bounds, chunk);
       ExpectDigest(digests.file, Whole(file));
       ExpectDigest(digests.rom, Whole(Range(file, c.rom_start, file.size())));
-      ASSERT_TRUE(digests.prg.has_value());
-      ExpectDigest(*digests.prg, Whole(Range(file, c.rom_start, c.prg)));
-      ASSERT_EQ(digests.chr.has_value(), c.chr > 0);
-      if (digests.chr) ExpectDigest(*digests.chr, Whole(Range(file, c.rom_start + c.prg, c.chr)));
+      ExpectDigest(digests.data, Whole(Range(file, 16, file.size())));
+      // A section the file holds whole has its digest and sum; one cut short has neither.
+      const bool prg_whole = c.rom_start + c.prg <= file.size();
+      const bool chr_whole = c.chr > 0 && c.rom_start + c.prg + c.chr <= file.size();
+      ASSERT_EQ(digests.prg.has_value(), prg_whole);
+      if (digests.prg) {
+        ExpectDigest(*digests.prg, Whole(Range(file, c.rom_start, c.prg)));
+        EXPECT_EQ(digests.prg->sum16, Sum16(Range(file, c.rom_start, c.prg)));
+      }
+      ASSERT_EQ(digests.chr.has_value(), chr_whole);
+      if (digests.chr) {
+        ExpectDigest(*digests.chr, Whole(Range(file, c.rom_start + c.prg, c.chr)));
+        EXPECT_EQ(digests.chr->sum16, Sum16(Range(file, c.rom_start + c.prg, c.chr)));
+      }
+      EXPECT_FALSE(digests.md5 || digests.sha256 || digests.data_md5 || digests.data_sha256);
     }
   }
 }
@@ -81,9 +101,31 @@ TEST(ImageHasher, SaturatedSizesReachPastTheEnd) {
   const std::uint64_t huge = ~std::uint64_t{0};
   const std::string file = testing::Body(1000);
   const ImageDigests digests = Hash(file, SectionBounds{16, huge, huge}, 100);
-  ExpectDigest(*digests.prg, Whole(Range(file, 16, file.size())));
-  ExpectDigest(*digests.chr, Whole(""));
+  EXPECT_FALSE(digests.prg.has_value());
+  EXPECT_FALSE(digests.chr.has_value());
   ExpectDigest(digests.file, Whole(file));
+  ExpectDigest(digests.rom, Whole(Range(file, 16, file.size())));
+}
+
+// MD5 and SHA-256 on request, of the whole file and of everything after the header (the
+// trainer included); the RFC 1321 and FIPS 180-2 check values for "abc".
+TEST(ImageHasher, Md5AndSha256WhenAsked) {
+  ImageHasher hasher(SectionBounds{.rom_start = 16 + 3, .prg_size = 0, .chr_size = 0},
+                     ExtraDigests{.md5 = true, .sha256 = true});
+  hasher.Feed(Bytes("0123456789abcdef"));
+  hasher.Feed(Bytes("abc"));
+  const ImageDigests digests = hasher.Finish();
+  const Md5Value abc_md5 = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
+                            0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
+  EXPECT_EQ(digests.data_md5, abc_md5);
+  ASSERT_TRUE(digests.data_sha256.has_value());
+  EXPECT_EQ((*digests.data_sha256)[0], 0xba);
+  EXPECT_EQ((*digests.data_sha256)[31], 0xad);
+  EXPECT_TRUE(digests.md5.has_value() && digests.sha256.has_value());
+  EXPECT_NE(digests.md5, digests.data_md5);
+  // The trainer is in the data, not in the ROM.
+  ExpectDigest(digests.data, Whole("abc"));
+  ExpectDigest(digests.rom, Whole(""));
 }
 
 }  // namespace

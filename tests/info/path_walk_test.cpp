@@ -7,6 +7,7 @@
 
 #include "linux_fs/temp_tree.h"
 #include "linux_fs/unprivileged.h"
+#include "posix/open_descriptors.h"
 
 namespace marvoc::info {
 namespace {
@@ -61,6 +62,25 @@ TEST(PathWalk, LinkLoopsAreNotEntered) {
   tree.Link("top", "roms");
   EXPECT_EQ(Walk(tree, {tree.Path("top")}),
             (std::vector<std::string>{"top/a.nes", "top/dangling.nes", "top/linked.nes"}));
+}
+
+// Each directory's descriptor is closed once the walk leaves it, and every one still open when
+// a walk is dropped half way.
+TEST(PathWalk, ClosesEveryDirectory) {
+  TempTree tree;
+  tree.Write("a/b/c/deep.nes", "data");
+  tree.Write("a/b/c2/other.nes", "data");
+  tree.Write("z/last.nes", "data");
+  const int before = posix::OpenDescriptors();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(Walk(tree, {tree.root(), tree.Path("a/b")}).size(), 5u);
+  EXPECT_EQ(posix::OpenDescriptors(), before) << "after a whole walk";
+  {
+    PathWalk walk({tree.root()});
+    ASSERT_TRUE(walk.Next().has_value());  // a/b/c/deep.nes: four directories open
+    EXPECT_EQ(posix::OpenDescriptors(), before + 4);
+  }
+  EXPECT_EQ(posix::OpenDescriptors(), before) << "after a walk dropped half way";
 }
 
 // A directory that cannot be read is one error item; the walk goes on after it.

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "info/image_hasher.h"
-#include "info/sha1_context.h"
+#include "info/hash_context.h"
 
 namespace marvoc::info::testing {
 

@@ -51,7 +51,7 @@ expect "a new folder that includes more than its row allows" fail \
   "src/info/x.cpp includes \"console/console_io.h\": src/info may not include console" \
   "mkdir -p src/info && printf '#include \"console/console_io.h\"\n' >src/info/x.cpp"
 expect "an edge added to a row lets the include in" pass "" \
-  "set_includes linux_fs '\`file_system\`, \`ports\`' && printf '#include \"ports/key.h\"\n' >src/linux_fs/x.h"
+  "set_includes linux_fs '\`file_system\`, \`posix\`, \`ports\`' && printf '#include \"ports/key.h\"\n' >src/linux_fs/x.h"
 expect "a row that names a folder above it" fail "src/console may include \`files\`, a row above it" \
   "set_includes console '\`files\`, \`runtime\`, \`ports\`'"
 expect "a row that names a folder without a row" fail "src/ports may include \`widgets\`, which has no row" \

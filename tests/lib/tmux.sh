@@ -13,7 +13,8 @@
 #   tmux_run_marvoc PROG ENV...  runs PROG in the pane with the given VAR=value settings,
 #                                saving the terminal modes before and after and the exit status;
 #                                MARVOC_TAIL, if set, follows PROG on the command line
-#                                (redirections, a pipe)
+#                                (redirections, a pipe); RUN_TAIL follows the command that
+#                                runs the script (2>/dev/null keeps its job messages off)
 #   tmux_wait_marvoc_end [SECS]  waits for that run to end; sets MARVOC_STATUS
 #   tmux_run_to_answer WHAT PROG ENV...
 #                                runs PROG as tmux_run_marvoc does and types "ab" at the first
@@ -153,7 +154,7 @@ echo \${PIPESTATUS[0]} >'$TMUX_WORK/status.tmp'
 stty -g >'$TMUX_WORK/modes.after'
 mv '$TMUX_WORK/status.tmp' '$TMUX_WORK/status'
 SCRIPT
-  tmux_type "bash '$TMUX_WORK/run.sh'"
+  tmux_type "bash '$TMUX_WORK/run.sh' ${RUN_TAIL:-}"
   tmux_keys Enter
 }
 

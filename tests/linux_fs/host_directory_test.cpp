@@ -9,6 +9,7 @@
 
 #include "linux_fs/short_names.h"
 #include "linux_fs/temp_tree.h"
+#include "posix/open_descriptors.h"
 
 namespace marvoc {
 namespace {
@@ -50,6 +51,33 @@ TEST(HostDirectory, ReadsEveryNameWholeInByteOrder) {
   ASSERT_NE(added, nullptr);
   EXPECT_STREQ(added->host_name.c_str(), "new.nes");
   EXPECT_EQ(directory.entries().back().host_name.view(), "x");
+}
+
+// A directory holds the descriptors of the directory it read last: a read gives those of the
+// one before back, and the directory's end closes them.
+TEST(HostDirectory, GivesBackWhatItHeld) {
+  TempTree tree;
+  tree.Write("d/a.nes", "");
+  tree.Write("e/b.nes", "");
+  DriveWalk in_d;
+  DriveWalk in_e;
+  ASSERT_EQ(in_d.Start(tree.root()), 0);
+  ASSERT_EQ(in_d.Enter("d"), 0);
+  ASSERT_EQ(in_e.Start(tree.root()), 0);
+  ASSERT_EQ(in_e.Enter("e"), 0);
+  const int before = posix::OpenDescriptors();
+  ASSERT_GT(before, 0);
+  {
+    HostDirectory directory;
+    ASSERT_EQ(directory.Read(in_d), FsOutcome::kOk);
+    const int holding = posix::OpenDescriptors();
+    EXPECT_GT(holding, before);
+    ASSERT_EQ(directory.Read(in_e), FsOutcome::kOk);
+    EXPECT_EQ(posix::OpenDescriptors(), holding) << "after reading another directory";
+    ASSERT_EQ(directory.Read(in_d), FsOutcome::kOk);
+    EXPECT_EQ(posix::OpenDescriptors(), holding) << "after reading the first again";
+  }
+  EXPECT_EQ(posix::OpenDescriptors(), before) << "after the directory's end";
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST(Descriptor, ClosesOnceWhereverItGoes) {
   assigned = std::move(moved_to);
   EXPECT_FALSE(IsOpen(fd)) << "the one assigned over";
   EXPECT_TRUE(IsOpen(other));
-  assigned = std::move(assigned);
+  Descriptor& same = assigned;  // through a reference, as a self-move comes about in real code
+  assigned = std::move(same);
   EXPECT_TRUE(IsOpen(other)) << "assigned to itself";
 
   const int released = assigned.Release();

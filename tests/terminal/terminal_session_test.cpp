@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "terminal/pseudo_terminal.h"
 
 namespace marvoc {
 namespace {
@@ -26,18 +27,12 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 class TerminalSessionOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(::grantpt(master_), 0);
-    ASSERT_EQ(::unlockpt(master_), 0);
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    pty_.Open();
+    master_ = pty_.master;
+    slave_ = pty_.terminal;
     ASSERT_EQ(::tcgetattr(slave_, &found_), 0);
   }
-  void TearDown() override {
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-  }
+  void TearDown() override { pty_.Close(); }
 
   // Forks a child that begins a terminal session on the pty and then runs `body`. The child
   // has a process group of its own, which keeps it from being orphaned (orphans do not stop).
@@ -67,18 +62,9 @@ class TerminalSessionOnPty : public ::testing::Test {
   }
 
   // What the child wrote to the terminal so far.
-  std::string Output() {
-    std::string out;
-    char buffer[256];
-    pollfd p{master_, POLLIN, 0};
-    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
+  std::string Output() { return pty_.Written(); }
 
+  PseudoTerminal pty_;
   int master_ = -1;
   int slave_ = -1;
   termios found_{};
