@@ -21,7 +21,7 @@
 #include <string>
 
 #include "cartridge/header_fields.h"
-#include "info/sha1_context.h"
+#include "info/hash_context.h"
 
 namespace marvoc::repair {
 

@@ -191,9 +191,9 @@ for mode in dry write; do
   check "refuse-$mode-path-link" grep -qF 'marvoc: refused: path_link.nes: a link to roms/e_big_mapper.nes; name its target instead' "$WORK/err"
   check "refuse-$mode-hard-link" grep -qF 'marvoc: refused: roms/f_pal.nes: it has 1 other hard link(s); a new file in its place would split them' "$WORK/err"
   check "refuse-$mode-disagree" grep -qF "marvoc: refused: roms/sub/b_attr.nes: the databases' entries disagree on its header" "$WORK/err"
-  check "refuse-$mode-fifo" grep -q '^marvoc: roms/p_fifo.nes: not an iNES image' "$WORK/err"
+  check "refuse-$mode-fifo" grep -q '^marvoc: roms/p_fifo.nes: .*FIFO' "$WORK/err"
   if [ -e "$T/roms/q_device.nes" ]; then
-    check "refuse-$mode-device" grep -q '^marvoc: roms/q_device.nes: not an iNES image' "$WORK/err"
+    check "refuse-$mode-device" grep -q '^marvoc: roms/q_device.nes: .*device' "$WORK/err"
   fi
 done
 expect_images "$T" old roms/f_pal.nes roms/sub/b_attr.nes
