@@ -1,9 +1,9 @@
 #include "dat/header_target.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "cartridge/ines_layout.h"
+#include "dat/field_values.h"
 
 namespace marvoc::dat {
 namespace {
@@ -66,16 +66,6 @@ HeaderBytes WithMagic() {
   HeaderBytes bytes{};
   for (std::size_t i = 0; i < 4; ++i) bytes[i] = ines::kMagic[i];
   return bytes;
-}
-
-std::string Hex(const std::uint8_t* bytes, std::size_t count) {
-  std::string text;
-  char pair[4];
-  for (std::size_t i = 0; i < count; ++i) {
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02x" : " %02x", bytes[i]);
-    text += pair;
-  }
-  return text;
 }
 
 std::string MirroringText(bool bit3, bool bit0) {
@@ -142,7 +132,7 @@ void CompareNes2(Differences& d, const HeaderBytes& b, const CartridgeFacts& e) 
   const bool junk = (b[12] & 0xFC) != 0 || (console != 1 && console != 3 && b[13] != 0) ||
                     (console == 3 && (b[13] & 0xF0) != 0) || (b[14] & 0xFC) != 0 ||
                     (b[15] & 0xC0) != 0;
-  if (junk) d.Add("junk", Hex(b.data() + 12, 4), "unused bits zero");
+  if (junk) d.Add("junk", HexBytes(b.data() + 12, 4, true), "unused bits zero");
 }
 
 void CompareInes(Differences& d, const HeaderBytes& b, const CartridgeFacts& e, bool archaic) {
@@ -157,13 +147,13 @@ void CompareInes(Differences& d, const HeaderBytes& b, const CartridgeFacts& e, 
   d.Check("chr_rom_size", f.chr_rom_size, e.chr_rom_size);
   CompareCommon(d, b, f, e);
   if (archaic) {
-    d.Add("junk", Hex(b.data() + 7, 9), "bytes 7-15 zero or a valid iNES/NES 2.0 form");
+    d.Add("junk", HexBytes(b.data() + 7, 9, true), "bytes 7-15 zero or a valid iNES/NES 2.0 form");
     return;
   }
   d.Check("console_type", b[7] & 0x03, e.console_type);
   bool junk = false;
   for (std::size_t i = 8; i < kHeaderSize; ++i) junk = junk || b[i] != 0;
-  if (junk) d.Add("junk", Hex(b.data() + 8, 8), "bytes 8-15 zero");
+  if (junk) d.Add("junk", HexBytes(b.data() + 8, 8, true), "bytes 8-15 zero");
 }
 
 }  // namespace

@@ -23,13 +23,21 @@ enum class MatchKind {
   kDataCrc,
   kRomSha1,  // ROM after header and trainer
   kRomCrc,
-  kHeaderAttribute,  // the entry's header attribute + the file's data: CRC32, then SHA-1
+  // The entry's header attribute followed by the file's data: found by CRC32, confirmed by
+  // SHA-1 (or by CRC32 alone when the entry gives no SHA-1).
+  kHeaderAttributeSha1,
+  kHeaderAttributeCrc,
 };
 std::string_view MatchKindName(MatchKind kind);  // "file sha1", "data crc32", ...
 
+// The entry's names are copied in, so that a report is written from the report alone.
 struct DatMatch {
   dat::EntryRef ref;
-  MatchKind kind;
+  MatchKind kind = MatchKind::kFileSha1;
+  std::string database;  // the database's path, as given to --dat
+  std::string game;
+  std::string rom_name;
+  std::string status;  // may be empty
 };
 
 // Where a verdict came from.
@@ -37,13 +45,15 @@ enum class VerdictSource { kHeaderAttribute, kNes20Db, kPair };
 
 struct HeaderOpinion {
   dat::EntryRef ref;  // the entry that gives it
-  VerdictSource source;
-  HeaderVerdict verdict;                          // right or differs
-  std::vector<dat::FieldDifference> differences;  // kNes20Db and kHeaderAttribute only
-  std::optional<HeaderBytes> expected_nes2;       // kHeaderAttribute (when NES 2.0) and kNes20Db
-  std::optional<HeaderBytes> expected_ines;       // where the facts fit iNES 1.0
-  std::string ines_refusal;                       // why not, when they do not
+  VerdictSource source = VerdictSource::kNes20Db;
+  HeaderVerdict verdict = HeaderVerdict::kUnknown;  // right or differs
+  std::vector<dat::FieldDifference> differences;    // kNes20Db and kHeaderAttribute only
+  std::optional<HeaderBytes> expected_nes2;         // kHeaderAttribute (when NES 2.0) and kNes20Db
+  std::optional<HeaderBytes> expected_ines;         // where the facts fit iNES 1.0
+  std::string ines_refusal;                         // why not, when they do not
 };
+
+std::string_view VerdictSourceName(VerdictSource source);  // "header attribute", "nes20db", "pair"
 
 struct DatFindings {
   std::vector<DatMatch> matches;

@@ -1,26 +1,30 @@
 #pragma once
-// The --info walk and scan with databases: every PATH walked as --info walks it (with `*.unh`
-// besides `*.nes` inside trees), each file read on the scan's threads and matched there, the
-// reports delivered in the walk's order with `dat` filled in. A file without the iNES magic
-// is read as headerless data: matched, it is an ok report with `headerless` set; unmatched,
-// it stays the error it is without databases.
+// One walked file read and matched against the databases, as a scan's worker does it for
+// --info --dat (and for any command built on its verdicts). Walk with
+// PathWalk(paths, /*take_headerless=*/true) so that trees give `*.unh` files too.
+//
+// A file with the iNES magic is read as --info reads it and `dat` is filled in. A file the
+// read refuses (no magic, or shorter than a header) is read once more whole: when a database
+// knows those bytes as headerless data, the report is ok with `headerless` set, empty facts,
+// and the whole file's digests as file, data and ROM digests; otherwise it stays the error it
+// was.
 
-#include <functional>
+#include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "dat/dat_index.h"
 #include "info/image_report.h"
+#include "info/read_image.h"
 
 namespace marvoc::info {
 
-struct DatScanSettings {
-  unsigned threads = 1;
-  std::function<void(const struct ScanProgress&)> progress;  // as ScanSettings::progress
-};
+ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
+                         std::span<std::uint8_t> buffer, const ReadOptions& options = {});
 
-// Returns false when `deliver` stopped the scan.
-bool RunDatScan(std::vector<std::string> paths, const dat::DatSet& set,
-                const DatScanSettings& settings, const std::function<bool(ImageReport&)>& deliver);
+// Matches an image read from inside an archive. Its bytes cannot be read again, so a headered
+// entry whose header attribute differs from the member's is found only when the entry gives
+// no SHA-1 (its CRC32 decides); and a member without the iNES magic is not matched as data.
+void MatchMember(ImageReport& report, const dat::DatSet& set);
 
 }  // namespace marvoc::info

@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "dat/dat_index.h"
 #include "info/archive_images.h"
+#include "info/dat_report.h"
+#include "info/dat_scan.h"
 #include "info/parallel_scan.h"
 #include "info/path_walk.h"
 #include "info/progress_line.h"
@@ -30,15 +33,16 @@ struct InfoRequest {
   bool json = false;
   ExtraDigests extra;
   std::vector<std::string> paths;
-  std::string usage_error;  // set when the words ask for nothing this mode does
+  std::vector<std::string> databases;  // each --dat FILE, in order
+  std::string usage_error;             // set when the words ask for nothing this mode does
 };
 
 InfoRequest ParseWords(std::span<const char* const> words) {
   InfoRequest request;
   bool options_ended = false;
   bool mode_seen = false;  // the --info that chose this mode, wherever it stands
-  for (const char* word : words) {
-    const std::string_view text = word;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view text = words[i];
     if (options_ended) {
       request.paths.emplace_back(text);
     } else if (text == "--") {
@@ -47,6 +51,14 @@ InfoRequest ParseWords(std::span<const char* const> words) {
       mode_seen = true;
     } else if (text == "--json") {
       request.json = true;
+    } else if (text == kDatOption) {
+      if (i + 1 == words.size()) {
+        request.usage_error = "--dat needs a FILE";
+        return request;
+      }
+      request.databases.emplace_back(words[++i]);
+    } else if (text.starts_with(kDatOption) && text.substr(kDatOption.size()).starts_with("=")) {
+      request.databases.emplace_back(text.substr(kDatOption.size() + 1));
     } else if (text == "--md5") {
       request.extra.md5 = true;
     } else if (text == "--sha256") {
@@ -103,11 +115,20 @@ class ReportOutput {
   int error_ = 0;
 };
 
+// What every item of a run is read and reported with.
+struct ScanRules {
+  bool json = false;
+  ExtraDigests extra;
+  const dat::DatSet* databases = nullptr;  // with --dat
+};
+
 // The report of one walked item: a directory that could not be read, or the file read through
-// `buffer` (empty where no buffer could be had).
-ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, ExtraDigests extra) {
+// `buffer` (empty where no buffer could be had) and, with databases, matched.
+ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, const ScanRules& rules) {
   if (item.error.empty() && !buffer.empty()) {
-    return ReadImage(item.path, buffer, ReadOptions{extra, item.type});
+    const ReadOptions options{rules.extra, item.type};
+    if (rules.databases) return ReadAndMatch(item.path, *rules.databases, buffer, options);
+    return ReadImage(item.path, buffer, options);
   }
   ImageReport report;
   report.path = item.path;
@@ -115,33 +136,58 @@ ImageReport ReportOf(const WalkItem& item, std::span<std::uint8_t> buffer, Extra
   return report;
 }
 
-// Adds what a report gives the output, formatted on the worker that read the file.
-void AddReport(ScanOutput& output, const ImageReport& report, bool json) {
+// Adds what a report gives the output, formatted on the worker that read the file; with
+// databases, what they know of it too.
+void AddReport(ScanOutput& output, const ImageReport& report, const ScanRules& rules) {
   output.ok = output.ok && report.ok();
   if (!report.ok()) output.err += ErrorLine(report);
-  if (json) {
-    output.out += JsonLine(report);
+  if (rules.json) {
+    std::string line = JsonLine(report);
+    if (rules.databases) {
+      // The members go before the object's closing brace and its line end.
+      std::string members;
+      AppendDatJson(members, report.dat ? &*report.dat : nullptr);
+      line.insert(line.size() - 2, members);
+    }
+    output.out += line;
   } else if (report.ok()) {
     if (!output.out.empty()) output.out += '\n';  // the blank line between blocks
     output.out += TextBlock(report);
+    if (report.dat) output.out += DatTextLines(*report.dat);
   }
+  if (report.ok() && report.dat) output.tally.Count(*report.dat);
 }
 
 // The output of one walked item: an archive gives its image members' reports in its order
 // (none for an archive without images), anything else the report of one file.
-ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, bool json,
-                    ExtraDigests extra) {
+ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, const ScanRules& rules) {
   ScanOutput output;
   output.ok = true;
   if (item.error.empty() && !buffer.empty() && HasArchiveExtension(item.path)) {
-    ArchiveScanRules rules;
-    rules.extra = extra;
-    ReadArchiveImages(item.path, buffer, rules,
-                      [&](ImageReport&& report) { AddReport(output, report, json); });
+    ArchiveScanRules archive;
+    archive.extra = rules.extra;
+    ReadArchiveImages(item.path, buffer, archive, [&](ImageReport&& report) {
+      if (rules.databases && report.ok()) MatchMember(report, *rules.databases);
+      AddReport(output, report, rules);
+    });
   } else {
-    AddReport(output, ReportOf(item, buffer, extra), json);
+    AddReport(output, ReportOf(item, buffer, rules), rules);
   }
   return output;
+}
+
+// Loads the databases; on failure says which and where on standard error.
+bool LoadDatabases(const std::vector<std::string>& paths, dat::DatSet& set) {
+  dat::DatSetOutcome loaded = dat::LoadDatSet(paths);
+  if (!loaded.ok()) {
+    const std::string line = "marvoc: " + PrintableText(loaded.failed_path) +
+                             ": cannot use this ROM database: " + PrintableText(loaded.error) +
+                             "\n";
+    posix::WriteAll(STDERR_FILENO, line);
+    return false;
+  }
+  set = std::move(loaded.set);
+  return true;
 }
 
 }  // namespace
@@ -163,12 +209,18 @@ int RunInfoCommand(std::span<const char* const> words) {
     return kExitBadArgument;
   }
 
+  const bool with_databases = !request.databases.empty();
+  dat::DatSet databases;
+  if (with_databases && !LoadDatabases(request.databases, databases)) return kExitBadArgument;
+
   ProgressLine progress(STDERR_FILENO);
   ReportOutput output([&progress] { progress.Erase(); });
   bool all_images = true;
   bool first_block = true;
+  DatTally tally;
   const auto deliver = [&](ScanOutput& made) {
     all_images = all_images && made.ok;
+    tally += made.tally;
     if (!made.err.empty()) {
       // The error line keeps its place among the reports before it.
       if (!output.Flush()) return false;
@@ -180,19 +232,22 @@ int RunInfoCommand(std::span<const char* const> words) {
     first_block = false;
     return output.Add(made.out);
   };
-  const bool json = request.json;
-  const ExtraDigests extra = request.extra;
-  const auto work = [json, extra](const WalkItem& item, std::span<std::uint8_t> buffer) {
-    return OutputOf(item, buffer, json, extra);
+  const ScanRules rules{request.json, request.extra, with_databases ? &databases : nullptr};
+  const auto work = [&rules](const WalkItem& item, std::span<std::uint8_t> buffer) {
+    return OutputOf(item, buffer, rules);
   };
 
   ScanSettings settings;
   settings.threads = UsableCores();
   settings.progress = [&progress](const ScanProgress& at) { progress.Show(at); };
 
-  PathWalk walk(request.paths);
-  if (RunParallelScan(walk, settings, work, deliver)) output.Flush();
+  PathWalk walk(request.paths, with_databases);
+  const bool finished = RunParallelScan(walk, settings, work, deliver);
+  if (finished) output.Flush();
   progress.Erase();
+  if (finished && with_databases && !output.failed()) {
+    posix::WriteAll(STDERR_FILENO, DatSummaryLine(tally));
+  }
   if (output.failed()) {
     if (output.error() != EPIPE) {
       posix::WriteAll(STDERR_FILENO, OutputFailureLine(output.error()));

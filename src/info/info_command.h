@@ -16,6 +16,7 @@
 namespace marvoc::info {
 
 inline constexpr std::string_view kInfoOption = "--info";
+inline constexpr std::string_view kDatOption = "--dat";
 
 // True when `words` (the command line after the program's name) hold --info among the options,
 // that is before any "--".

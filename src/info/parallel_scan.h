@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "info/dat_tally.h"
 #include "info/path_walk.h"
 
 namespace marvoc::info {
@@ -32,6 +33,7 @@ struct ScanOutput {
   std::string out;  // for standard output
   std::string err;  // for standard error, in its place among the outputs before it
   bool ok = false;  // the item was read and is an image
+  DatTally tally;   // with --dat: what the run's closing summary counts of this item
 };
 
 struct ScanProgress {

@@ -34,7 +34,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // What the walk does with one entry: enter it, read it, or pass it by (nothing).
-std::optional<Classified> Classify(int dir_fd, const dirent& entry) {
+std::optional<Classified> Classify(int dir_fd, const dirent& entry, bool take_headerless) {
   unsigned char type = entry.d_type;
   FileType file_type = TypeOfEntry(type);
   if (type == DT_UNKNOWN) {
@@ -50,7 +50,10 @@ std::optional<Classified> Classify(int dir_fd, const dirent& entry) {
     }
   }
   if (type == DT_DIR) return Classified{EntryKind::kDirectory, FileType::kDirectory};
-  if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name)) return std::nullopt;
+  if (!HasNesExtension(entry.d_name) && !HasArchiveExtension(entry.d_name) &&
+      !(take_headerless && HasUnhExtension(entry.d_name))) {
+    return std::nullopt;
+  }
   if (type == DT_LNK) {
     // A link named *.nes (or *.zip, *.7z) is read where it leads, unless it leads to a directory.
     struct stat status {};
@@ -67,12 +70,19 @@ WalkItem CannotRead(const std::string& directory, int error) {
 
 }  // namespace
 
-bool HasNesExtension(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && (end[1] | 0x20) == 'n' && (end[2] | 0x20) == 'e' &&
-         (end[3] | 0x20) == 's';
+bool HasExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size() + 1) return false;
+  const std::string_view end = name.substr(name.size() - extension.size() - 1);
+  if (end[0] != '.') return false;
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    if ((end[i + 1] | 0x20) != extension[i]) return false;
+  }
+  return true;
 }
+
+bool HasNesExtension(std::string_view name) { return HasExtension(name, "nes"); }
+
+bool HasUnhExtension(std::string_view name) { return HasExtension(name, "unh"); }
 
 struct PathWalk::Directory {
   std::string path;
@@ -81,7 +91,8 @@ struct PathWalk::Directory {
   std::size_t next = 0;
 };
 
-PathWalk::PathWalk(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+PathWalk::PathWalk(std::vector<std::string> paths, bool take_headerless)
+    : paths_(std::move(paths)), take_headerless_(take_headerless) {}
 
 PathWalk::~PathWalk() = default;
 
@@ -97,7 +108,7 @@ std::optional<WalkItem> PathWalk::Enter(const std::string& path, int parent_fd,
   directory->path = path;
   posix::DirectoryEntries listing(fd.get());
   while (const dirent* entry = listing.Next()) {
-    if (const std::optional<Classified> classified = Classify(fd.get(), *entry)) {
+    if (const std::optional<Classified> classified = Classify(fd.get(), *entry, take_headerless_)) {
       directory->entries.push_back(
           Entry{std::string(entry->d_name), classified->kind, classified->type});
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The files an --info run reads, one at a time, in the order it reports them: each PATH as
 // given, a directory replaced by the files below it whose names end in ".nes", ".zip" or ".7z"
-// in any letter case (an archive is read for the images inside it). A directory's entries are taken
+// in any letter case (an archive is read for the images inside it), and ".unh" (headerless ROM
+// data) when asked. A directory's entries are taken
 // in host-name order (byte by byte), each subdirectory walked where its name falls.
 //
 // A PATH given is followed when it is a symbolic link. Inside a scanned tree, links to files
@@ -26,7 +27,7 @@ struct WalkItem {
 
 class PathWalk {
  public:
-  explicit PathWalk(std::vector<std::string> paths);
+  explicit PathWalk(std::vector<std::string> paths, bool take_headerless = false);
   ~PathWalk();
   PathWalk(const PathWalk&) = delete;
   PathWalk& operator=(const PathWalk&) = delete;
@@ -40,11 +41,16 @@ class PathWalk {
   std::optional<WalkItem> Enter(const std::string& path, int parent_fd, const std::string& name);
 
   std::vector<std::string> paths_;
+  bool take_headerless_;
   std::size_t next_path_ = 0;
   std::vector<std::unique_ptr<Directory>> stack_;
 };
 
+// True for a name ending in "." and `extension` (lower case), in any letter case.
+bool HasExtension(std::string_view name, std::string_view extension);
 // True for a name ending in ".nes", in any letter case.
 bool HasNesExtension(std::string_view name);
+// True for a name ending in ".unh", in any letter case.
+bool HasUnhExtension(std::string_view name);
 
 }  // namespace marvoc::info

@@ -60,6 +60,8 @@ class ReportWriter {
 
   ReportWriter(Form form, std::string& out, bool nulls_only = false)
       : form_(form), out_(out), nulls_only_(nulls_only) {}
+  // A writer into the same output that writes every fact as null.
+  ReportWriter NullsOnly() const { return ReportWriter(form_, out_, true); }
 
   void Null(std::string_view key) {
     if (form_ == Form::kJson) Key(key), out_ += "null";
@@ -144,7 +146,6 @@ std::optional<std::string> HexOf(const std::optional<Value>& value) {
 void HeaderFields(const HeaderFacts& f, ReportWriter& w) {
   const bool archaic = f.format == HeaderFormat::kArchaic;
   const std::span<const std::uint8_t> tail = std::span(f.bytes).subspan(7);
-  w.String("format", FormatName(f.format));
   if (f.emulator_format) {
     w.String("emulator_format", FormatName(*f.emulator_format));
   } else {
@@ -244,6 +245,19 @@ void AllDigestFields(const ImageDigests& d, ReportWriter& w) {
 
 // Every fact of an image, in the report's order.
 void ImageFields(const ImageReport& report, ReportWriter& w) {
+  if (report.headerless) {
+    // Data a ROM database knows without a header: no header facts, the whole file is the data.
+    w.String("format", "headerless");
+    ReportWriter none = w.NullsOnly();
+    HeaderFields(report.facts, none);
+    MemoryFields(report.facts, none);
+    HardwareFields(report.facts, none);
+    w.Number("file_size", report.file_size);
+    for (const char* key : {"declared_size", "size_check", "size_difference"}) w.Null(key);
+    AllDigestFields(report.digests, w);
+    return;
+  }
+  w.String("format", FormatName(report.facts.format));
   HeaderFields(report.facts, w);
   MemoryFields(report.facts, w);
   HardwareFields(report.facts, w);

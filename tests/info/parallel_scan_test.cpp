@@ -20,7 +20,7 @@ using testing::Image;
 // The work of --info in short: the file read, its path as the output.
 ScanOutput ReadPath(const WalkItem& item, std::span<std::uint8_t> buffer) {
   const ImageReport report = ReadImage(item.path, buffer);
-  return ScanOutput{.out = report.path, .err = report.error, .ok = report.ok()};
+  return ScanOutput{.out = report.path, .err = report.error, .ok = report.ok(), .tally = {}};
 }
 
 // Images of very different sizes, so workers finish out of order; every tenth one broken.
@@ -125,7 +125,7 @@ TEST(ParallelScan, WorkWithoutABufferWhereNoneCanBeHad) {
                      .progress = {}},
         [](const WalkItem&, std::span<std::uint8_t> buffer) {
           return ScanOutput{
-              .out = buffer.empty() ? "no buffer" : "a buffer", .err = "", .ok = true};
+              .out = buffer.empty() ? "no buffer" : "a buffer", .err = "", .ok = true, .tally = {}};
         },
         [&](ScanOutput& output) {
           seen.push_back(output.out);
@@ -161,7 +161,8 @@ TEST(ParallelScan, WorkThatRunsOutOfMemoryIsDoneAgainWithoutABuffer) {
   const bool finished = RunParallelScan(
       walk, ScanSettings{.threads = 4, .window = 8, .buffer_size = 4096, .progress = {}},
       [&](const WalkItem& item, std::span<std::uint8_t> buffer) {
-        return ScanOutput{.out = outcome(item.path, !buffer.empty()), .err = "", .ok = true};
+        return ScanOutput{
+            .out = outcome(item.path, !buffer.empty()), .err = "", .ok = true, .tally = {}};
       },
       [&](ScanOutput& output) {
         seen.push_back(output.out);

@@ -1,0 +1,124 @@
+#include "info/dat_report.h"
+
+#include "dat/field_values.h"
+#include "runtime/printable_text.h"
+
+namespace marvoc::info {
+namespace {
+
+std::string Hex(const HeaderBytes& bytes, bool spaced) {
+  return dat::HexBytes(bytes.data(), bytes.size(), spaced);
+}
+
+void Member(std::string& out, std::string_view key) {
+  out += ',';
+  AppendJsonString(out, key);
+  out += ':';
+}
+
+void OptionalHex(std::string& out, std::string_view key, const std::optional<HeaderBytes>& bytes) {
+  Member(out, key);
+  if (bytes) {
+    AppendJsonString(out, Hex(*bytes, false));
+  } else {
+    out += "null";
+  }
+}
+
+// A JSON object's members without the leading comma of the first.
+void ObjectStart(std::string& out, std::string_view first_key) {
+  out += '{';
+  AppendJsonString(out, first_key);
+  out += ':';
+}
+
+}  // namespace
+
+std::string DatTextLines(const DatFindings& findings) {
+  std::string lines;
+  if (findings.matches.empty()) lines += "dat: no match\n";
+  for (const DatMatch& match : findings.matches) {
+    lines += "dat: " + PrintableText(match.database) + ": " + PrintableText(match.game) + " / " +
+             PrintableText(match.rom_name) + " (" + std::string(MatchKindName(match.kind));
+    if (!match.status.empty()) lines += ", " + PrintableText(match.status);
+    lines += ")\n";
+  }
+  lines += "header_verdict: " + std::string(VerdictName(findings.verdict));
+  if (findings.entries_disagree) lines += " (entries disagree)";
+  lines += '\n';
+  for (const dat::FieldDifference& d : findings.differences) {
+    lines += "header_differs: " + d.field + " " + d.found + " -> " + d.expected + "\n";
+  }
+  if (findings.expected_nes2)
+    lines += "header_expected_nes2: " + Hex(*findings.expected_nes2, true) + "\n";
+  if (findings.expected_ines)
+    lines += "header_expected_ines: " + Hex(*findings.expected_ines, true) + "\n";
+  return lines;
+}
+
+void AppendDatJson(std::string& out, const DatFindings* findings) {
+  Member(out, "dat_matches");
+  if (findings == nullptr) {
+    out += "null";
+  } else {
+    out += '[';
+    bool first = true;
+    for (const DatMatch& match : findings->matches) {
+      if (!first) out += ',';
+      first = false;
+      ObjectStart(out, "database");
+      AppendJsonString(out, match.database);
+      Member(out, "game");
+      AppendJsonString(out, match.game);
+      Member(out, "rom");
+      AppendJsonString(out, match.rom_name);
+      Member(out, "matched_by");
+      AppendJsonString(out, MatchKindName(match.kind));
+      Member(out, "status");
+      if (match.status.empty()) {
+        out += "null";
+      } else {
+        AppendJsonString(out, match.status);
+      }
+      out += '}';
+    }
+    out += ']';
+  }
+  Member(out, "header_verdict");
+  if (findings == nullptr) {
+    out += "null";
+  } else {
+    AppendJsonString(out, VerdictName(findings->verdict));
+  }
+  Member(out, "header_entries_disagree");
+  out += findings == nullptr ? "null" : findings->entries_disagree ? "true" : "false";
+  Member(out, "header_differences");
+  if (findings == nullptr) {
+    out += "null";
+  } else {
+    out += '[';
+    bool first = true;
+    for (const dat::FieldDifference& d : findings->differences) {
+      if (!first) out += ',';
+      first = false;
+      ObjectStart(out, "field");
+      AppendJsonString(out, d.field);
+      Member(out, "found");
+      AppendJsonString(out, d.found);
+      Member(out, "expected");
+      AppendJsonString(out, d.expected);
+      out += '}';
+    }
+    out += ']';
+  }
+  OptionalHex(out, "header_expected_nes2", findings ? findings->expected_nes2 : std::nullopt);
+  OptionalHex(out, "header_expected_ines", findings ? findings->expected_ines : std::nullopt);
+}
+
+std::string DatSummaryLine(const DatTally& tally) {
+  return "marvoc: " + std::to_string(tally.images) + " images, " + std::to_string(tally.matched) +
+         " matched; headers: " + std::to_string(tally.right) + " right, " +
+         std::to_string(tally.differs) + " differ, " + std::to_string(tally.unknown) + " unknown\n";
+}
+
+}  // namespace marvoc::info
