@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "dat/dat_index.h"
+#include "info/archive_images.h"
 #include "info/dat_scan.h"
+#include "info/parallel_scan.h"
+#include "info/path_walk.h"
 #include "info/progress_line.h"
 #include "posix/write_all.h"
 #include "repair/backup_folder.h"
@@ -65,6 +68,27 @@ std::string OutcomeLine(const ReplaceOutcome& outcome) {
   return {};
 }
 
+// The reports of one walked item, read and matched as --info --dat does: an archive gives one
+// per image member, anything else one.
+void ReadItem(const info::WalkItem& item, std::span<std::uint8_t> buffer, const dat::DatSet& set,
+              std::vector<info::ImageReport>& reports) {
+  if (!item.error.empty() || buffer.empty()) {
+    info::ImageReport report;
+    report.path = item.path;
+    report.error = item.error.empty() ? "not enough memory to read it" : item.error;
+    reports.push_back(std::move(report));
+  } else if (info::HasArchiveExtension(item.path)) {
+    info::ReadArchiveImages(item.path, buffer, {}, [&](info::ImageReport&& report) {
+      if (report.ok()) info::MatchMember(report, set);
+      reports.push_back(std::move(report));
+    });
+  } else {
+    info::ReadOptions options;
+    options.known_type = item.type;
+    reports.push_back(info::ReadAndMatch(item.path, set, buffer, options));
+  }
+}
+
 class FixRun {
  public:
   explicit FixRun(const FixRequest& request)
@@ -76,13 +100,8 @@ class FixRun {
   int Run() {
     const dat::DatSetOutcome loaded = dat::LoadDatSet(request_.dats);
     if (!loaded.ok()) {
-      // The database is named once, whether or not the reader's message names it.
-      const bool named =
-          !loaded.failed_path.empty() &&
-          loaded.error.compare(0, loaded.failed_path.size(), loaded.failed_path) == 0;
-      Say("marvoc: " +
-          (named || loaded.failed_path.empty() ? "" : PrintableText(loaded.failed_path) + ": ") +
-          loaded.error + "\n");
+      Say("marvoc: " + PrintableText(loaded.failed_path) +
+          ": cannot use this ROM database: " + PrintableText(loaded.error) + "\n");
       return kExitBadArgument;
     }
     std::vector<std::string> paths;
@@ -93,12 +112,25 @@ class FixRun {
         paths.push_back(path);
       }
     }
-    info::DatScanSettings settings;
+    info::ScanSettings settings;
     settings.threads = CoresToUse();
     settings.progress = [this](const info::ScanProgress& at) { progress_.Show(at); };
+    const dat::DatSet& set = loaded.set;
+    // Workers read and match; the calling thread decides and writes, one image at a time.
+    const auto work = [&set](const info::WalkItem& item, std::span<std::uint8_t> buffer) {
+      info::ScanOutput output;
+      ReadItem(item, buffer, set, output.reports);
+      return output;
+    };
+    const auto deliver = [this](info::ScanOutput& output) {
+      for (const info::ImageReport& report : output.reports) {
+        if (!Take(report)) return false;
+      }
+      return true;
+    };
     if (!paths.empty()) {
-      info::RunDatScan(paths, loaded.set, settings,
-                       [this](info::ImageReport& report) { return Take(report); });
+      info::PathWalk walk(paths, /*take_headerless=*/true);
+      info::RunParallelScan(walk, settings, work, deliver);
     }
     progress_.Erase();
     if (output_error_ != 0) {

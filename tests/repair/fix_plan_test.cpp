@@ -53,7 +53,11 @@ info::ImageReport Report(const Findings& f) {
   report.path = "roms/game.nes";
   report.facts.bytes = kFile;
   info::DatFindings findings;
-  if (f.matched) findings.matches.push_back({{0, 0}, info::MatchKind::kRomSha1});
+  if (f.matched) {
+    info::DatMatch match{};
+    match.kind = info::MatchKind::kRomSha1;
+    findings.matches.push_back(match);
+  }
   findings.verdict = f.verdict;
   findings.expected_nes2 = f.nes2;
   findings.expected_ines = f.ines;
