@@ -4,7 +4,9 @@
 # file or the new one; every new one has its old bytes in a backup folder; and anything else
 # in the tree is a hidden leftover the next run names and no scan takes for an image. Before
 # each run some images are put back to their old bytes so that every run has work to be killed
-# in; the kill comes anywhere within the time a whole run takes.
+# in; the kill comes anywhere within the time a whole run takes, or (every other run) within
+# 20 ms after the run has backed up a number of images drawn from those it has to write, so
+# that kills land while it writes whatever the machine's load.
 source "$(dirname "$0")/../lib/e2e.sh"
 RUNS=${FIX_KILL_RUNS:-60}
 IMAGES=40
@@ -26,7 +28,7 @@ import json, os, random, sys
 t, pristine, run, phase = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 expected = json.load(open(pristine + "/expected.json"))
 rng = random.Random(run)
-backups = [os.path.join(t, d) for d in os.listdir(t) if d.startswith("marvoc-backup-")]
+backups = [os.path.join(t, d) for d in os.listdir(t) if d.startswith(("marvoc-backup-", "bk"))]
 news = 0
 for rel, e in sorted(expected.items()):
     old = open(os.path.join(pristine, rel), "rb").read()
@@ -58,22 +60,44 @@ if phase == "check":
     print(news)
 PY
 
+cat >"$WORK/kill.py" <<'PY'
+# One run, killed: at a moment drawn from the whole run's time (odd runs), or a moment drawn
+# from the 20 ms after the run has backed up a number of images drawn from those it has to
+# write (even runs), so that kills land while it writes whatever the machine's load.
+import os, random, signal, subprocess, sys, time
+t, marvoc, run, whole_us, pending = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+rng = random.Random(run)
+backup = os.path.join(t, "bk%d" % run)
+args = [marvoc, "--fix-headers", "--write", "--backup", backup, "--dat", "nes20db.xml", "roms"]
+process = subprocess.Popen(args, cwd=t, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+if run % 2 or pending < 2:
+    time.sleep(rng.uniform(0, whole_us / 1e6))
+else:
+    wanted = rng.randint(1, pending - 1)
+    def backed_up():
+        count = 0
+        for folder, dirs, files in os.walk(backup):
+            count += sum(1 for name in files if not name.startswith("."))
+        return count
+    while process.poll() is None and backed_up() < wanted:
+        time.sleep(0.0005)
+    time.sleep(rng.uniform(0, 0.02))
+process.send_signal(signal.SIGKILL)
+process.wait()
+print(process.returncode)
+PY
+
 midway=0  # runs killed after writing some images and before the last
 for run in $(seq "$RUNS"); do
   before=$(python3 "$WORK/check.py" "$T" "$WORK/pristine" "$run" reset)
-  (cd "$T" && exec "$MARVOC" "${ARGS[@]}" >/dev/null 2>"$WORK/err") &
-  pid=$!
-  sleep "$(python3 -c "import random; print(random.Random($run).uniform(0, $whole_us) / 1e6)")"
-  kill -KILL "$pid" 2>/dev/null || true
-  status=0
-  wait "$pid" 2>/dev/null || status=$?
+  status=$(python3 "$WORK/kill.py" "$T" "$MARVOC" "$run" "$whole_us" $((IMAGES - before)))
   if ! news=$(python3 "$WORK/check.py" "$T" "$WORK/pristine" "$run" check); then
     FAILURES=$((FAILURES + 1))
     echo "FAIL kill-run-$run: $news"
     break
   fi
   PASSES=$((PASSES + 1))
-  if [ "$status" -eq 137 ] && [ "$news" -gt "$before" ] && [ "$news" -lt "$IMAGES" ]; then
+  if [ "$status" -eq -9 ] && [ "$news" -gt "$before" ] && [ "$news" -lt "$IMAGES" ]; then
     midway=$((midway + 1))
   fi
 done
