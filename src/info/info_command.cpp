@@ -85,30 +85,41 @@ unsigned UsableCores() {
   return all == 0 ? 1 : all;
 }
 
-// Standard output, buffered; the first failed write is kept and ends the run.
+// Standard output, buffered; the first failed write is kept and ends the run. The buffer is
+// taken once at the start and never grows (a report that does not fit goes out on its own), so
+// adding to it needs no memory when memory runs short.
 class ReportOutput {
  public:
   // `before_write` runs before each write (it erases the progress line from the terminal).
   explicit ReportOutput(std::function<void()> before_write)
-      : before_write_(std::move(before_write)) {}
+      : before_write_(std::move(before_write)) {
+    pending_.reserve(kFlushAt);
+  }
 
   bool Add(std::string_view text) {
+    if (pending_.size() + text.size() > pending_.capacity() && !Flush()) return false;
+    if (text.size() > pending_.capacity()) return Write(text);
     pending_ += text;
     return pending_.size() < kFlushAt || Flush();
   }
   bool Flush() {
-    if (failed_) return false;
-    if (pending_.empty()) return true;
-    before_write_();
-    error_ = posix::WriteAll(STDOUT_FILENO, pending_);
-    failed_ = error_ != 0;
+    if (pending_.empty()) return !failed_;
+    const bool written = Write(pending_);
     pending_.clear();
-    return !failed_;
+    return written;
   }
   bool failed() const { return failed_; }
   int error() const { return error_; }
 
  private:
+  bool Write(std::string_view bytes) {
+    if (failed_) return false;
+    before_write_();
+    error_ = posix::WriteAll(STDOUT_FILENO, bytes);
+    failed_ = error_ != 0;
+    return !failed_;
+  }
+
   std::function<void()> before_write_;
   std::string pending_;
   bool failed_ = false;

@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t kWakeBatch = 32;
 // Paths walked and handed over in one turn of the calling thread, between deliveries.
 constexpr std::size_t kWalkTurn = 256;
+// Outputs delivered in one turn, at most.
+constexpr std::size_t kDeliveryTurn = 256;
 constexpr std::chrono::milliseconds kProgressPeriod(100);
 // A worker's stack: it reads and formats with little of it. Far below the usual 8 MB, so that
 // an address-space limit leaves room for more workers and for their output.
@@ -109,10 +111,11 @@ class ScanState {
     return std::exchange(jobs_, {});
   }
 
-  // Moves the slots made from `next` on (before `end`), in order, to `into`.
+  // Moves the slots made from `next` on (before `end`), in order, to `into`, as many as it
+  // has room for without growing.
   void TakeMade(std::size_t next, std::size_t end, std::vector<Slot>& into) {
     std::lock_guard lock(mutex_);
-    for (; next < end; ++next) {
+    for (; next < end && into.size() < into.capacity(); ++next) {
       Slot& slot = slots_[next % slots_.size()];
       if (!slot.made) break;
       held_bytes_ -= slot.output.out.size() + slot.output.err.size();
@@ -252,7 +255,11 @@ class OrderedScan {
         look_ahead_(std::max(settings.look_ahead, window_)),
         max_workers_(std::max(settings.threads, 1u)),
         state_(window_),
-        own_buffer_(TryBuffer(settings.buffer_size)) {}
+        own_buffer_(TryBuffer(settings.buffer_size)) {
+    // Taken once: the hand-over and the delivery need no memory when memory runs short.
+    batch_.reserve(kWalkTurn);
+    made_.reserve(kDeliveryTurn);
+  }
 
   ~OrderedScan() {
     state_.Close();

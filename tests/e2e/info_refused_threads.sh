@@ -83,6 +83,6 @@ if "${AS_USER[@]}" bash -c 'ulimit -u 1 && exec "$0" --version' "$WORK/marvoc" >
   run_info nproc1 "${AS_USER[@]}" bash -c 'ulimit -u 1 && exec "$0" "$@"'
   check "process limit 1" same_as_unlimited nproc1
 else
-  echo "skipped: the process limit (no unprivileged user to run as)"
+  echo "skipped: the process limit (the program does not start under it, or there is no unprivileged user to run as)"
 fi
 finish
