@@ -1,5 +1,6 @@
 #include "info/dat_scan.h"
 
+#include "info/archive_images.h"
 #include "info/dat_match.h"
 #include "info/dat_rehash.h"
 #include "info/read_image.h"
@@ -48,8 +49,36 @@ ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
   return report;
 }
 
-void MatchMember(ImageReport& report, const dat::DatSet& set) {
-  report.dat = MatchImage(set, KeysOf(report), nullptr);
+void MatchMember(ImageReport& report, const dat::DatSet& set, std::span<std::uint8_t> buffer) {
+  if (!report.member) return;
+  const std::string& path = report.path;
+  const std::size_t index = report.member->index;
+  if (report.ok()) {
+    report.dat = MatchImage(set, KeysOf(report), [&](const HeaderBytes& header) {
+      return MemberSha1WithHeader(path, index, kHeaderSize, header, buffer);
+    });
+    return;
+  }
+  // A member refused as an image and digested whole: headerless data a database may know.
+  if (!report.member->whole || !report.error.starts_with(kNotAnImage)) return;
+  const Digest whole = *report.member->whole;
+  ImageKeys keys;
+  keys.headerless = true;
+  keys.file_size = report.file_size;
+  keys.file = keys.data = keys.rom = whole;
+  DatFindings findings = MatchImage(set, keys, [&](const HeaderBytes& header) {
+    return MemberSha1WithHeader(path, index, 0, header, buffer);
+  });
+  if (findings.matches.empty()) return;
+  ImageReport headerless;
+  headerless.path = std::move(report.path);
+  headerless.member = std::move(report.member);
+  headerless.member->whole.reset();
+  headerless.file_size = keys.file_size;
+  headerless.headerless = true;
+  headerless.digests.file = headerless.digests.data = headerless.digests.rom = whole;
+  headerless.dat = std::move(findings);
+  report = std::move(headerless);
 }
 
 }  // namespace marvoc::info
