@@ -78,8 +78,10 @@ void ReadItem(const info::WalkItem& item, std::span<std::uint8_t> buffer, const 
     report.error = item.error.empty() ? "not enough memory to read it" : item.error;
     reports.push_back(std::move(report));
   } else if (info::HasArchiveExtension(item.path)) {
-    info::ReadArchiveImages(item.path, buffer, {}, [&](info::ImageReport&& report) {
-      if (report.ok()) info::MatchMember(report, set);
+    info::ArchiveScanRules rules;
+    rules.headerless_members = true;
+    info::ReadArchiveImages(item.path, buffer, rules, [&](info::ImageReport&& report) {
+      info::MatchMember(report, set, buffer);
       reports.push_back(std::move(report));
     });
   } else {
