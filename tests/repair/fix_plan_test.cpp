@@ -142,7 +142,8 @@ TEST(FixPlan, FilesWithoutAHeaderToPutRightAreNeverChanged) {
   EXPECT_EQ(PlanFix(headerless, TargetForm::kNes2).kind, FixKind::kHeaderless);
 
   info::ImageReport in_archive = Report(Differs(kNes2));
-  in_archive.member = info::ArchiveMember{"game.nes", "game.nes"};
+  in_archive.member = info::ArchiveMember{};
+  in_archive.member->name = "game.nes";
   const PlannedFix archived = PlanFix(in_archive, TargetForm::kNes2);
   EXPECT_EQ(archived.kind, FixKind::kRefused);
   EXPECT_EQ(archived.reason, "a file inside an archive (only files of their own are changed)");
