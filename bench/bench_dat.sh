@@ -14,7 +14,8 @@ marvoc="$build/marvoc"
 [ -x "$build/dat_load_bench" ] || { echo "no $build/dat_load_bench: build first"; exit 1; }
 
 echo "== loading databases, one core"
-taskset -c 0 "$build/dat_load_bench" "$runs"
+core=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+taskset -c "$core" "$build/dat_load_bench" "$runs"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -76,7 +77,11 @@ print("== 2,000 images with right headers, %d ROM database entries" % (len(games
 print("--info:            %.3f s" % best_plain)
 print("--info --dat (2):  %.3f s  (+%.1f%%; goal at most 10%%)" % (best_dat, 100 * (best_dat / best_plain - 1)))
 print("summary line:      " + summary.strip().splitlines()[-1])
-timed = subprocess.run(["/usr/bin/time", "-f", "%M"] + with_dat, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True)
-print("peak memory, both databases loaded: %.1f MB (goal at most 40 MB)" % (int(timed.stderr.strip().splitlines()[-1]) / 1024))
+if not os.access("/usr/bin/time", os.X_OK):
+    print("peak memory not measured (no /usr/bin/time)")
+    sys.exit(0)
+peak_file = os.path.join(work, "peak")
+subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + with_dat, stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL)
+print("peak memory, both databases loaded: %.1f MB (goal at most 40 MB)" % (int(open(peak_file).read().split()[-1]) / 1024))
 PY

@@ -23,6 +23,9 @@ if [ "${1:-}" = --skips ]; then
 fi
 build=${1:?usage: run-tests.sh BUILD [CTEST_ARGUMENT...]}
 shift
+# The tests themselves run without it: a test of this script sets it as it needs.
+skips=${MARVOC_SKIPS:-}
+unset MARVOC_SKIPS
 log="$build/Testing/ctest.log"
 mkdir -p "$build/Testing"
 echo "$build/: test"
@@ -57,7 +60,7 @@ if [ -f "$last" ]; then
     gtest && /^\[  SKIPPED \]/ { gtest = 0; next }
     gtest                      { print name ": skipped: " $0; gtest = 0 }' "$last" >"$build/Testing/skipped.log"
   # A failed run ends `make test` here: its reasons come now.
-  if [ "${MARVOC_SKIPS:-}" != later ] || [ "$status" -ne 0 ]; then
+  if [ "$skips" != later ] || [ "$status" -ne 0 ]; then
     cat "$build/Testing/skipped.log"
   fi
 fi

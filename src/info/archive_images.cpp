@@ -91,10 +91,11 @@ bool Fill(ArchiveReader& reader, std::span<std::uint8_t> buffer, std::uint64_t b
 
 // The report of one image member; `outcome` tells whether the archive can go on.
 ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const std::string& path,
-                       std::span<std::uint8_t> buffer, ExtraDigests extra, Outcome& outcome) {
+                       std::span<std::uint8_t> buffer, const ArchiveScanRules& rules,
+                       Outcome& outcome) {
   ImageReport report;
   report.path = path;
-  report.member = ArchiveMember{entry.name, entry.stored_name};
+  report.member = ArchiveMember{entry.name, entry.stored_name, entry.index, std::nullopt};
   outcome = Outcome::kOk;
   const auto failed = [&](std::string reason) {
     report.error = std::move(reason);
@@ -109,6 +110,16 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
   std::size_t filled = 0;
   if (!Fill(reader, buffer, kMaxMemberSize, filled, outcome)) return failed(reader.error());
   if (std::string refusal = HeaderRefusal(buffer.first(filled)); !refusal.empty()) {
+    if (rules.headerless_members) {
+      // Headerless data, maybe: the whole member's digest, for the databases to look up.
+      ImageHasher whole(SectionBounds{.rom_start = kHeaderSize});
+      while (filled > 0) {
+        whole.Feed(buffer.first(filled));
+        if (filled < buffer.size()) break;
+        if (!Fill(reader, buffer, kMaxMemberSize, filled, outcome)) return failed(reader.error());
+      }
+      report.member->whole = whole.Finish().file;
+    }
     return failed(std::move(refusal));
   }
   HeaderBytes header;
@@ -126,7 +137,7 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
           .prg_size = report.facts.prg_rom_size,
           .chr_size = report.facts.chr_rom_size,
       },
-      extra);
+      rules.extra);
   while (filled > 0) {
     hasher.Feed(buffer.first(filled));
     if (filled < buffer.size()) break;  // the member's end
@@ -176,10 +187,43 @@ void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
     }
     if (!IsImageMember(entry, rules)) continue;
     Outcome read = Outcome::kOk;
-    report(ReadMember(reader, entry, path, buffer, rules.extra, read));
+    report(ReadMember(reader, entry, path, buffer, rules, read));
     if (read == Outcome::kArchiveFailed) return;  // its report gave the reason
   }
   if (outcome == Outcome::kArchiveFailed) report(ArchiveFailure(path, reader.error()));
+}
+
+std::optional<Sha1Value> MemberSha1WithHeader(const std::string& path, std::size_t index,
+                                              std::uint64_t data_offset, const HeaderBytes& header,
+                                              std::span<std::uint8_t> buffer) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  // No 7z slot of its own: it runs while its caller reads the same archive and holds one.
+  ArchiveReader reader(file.get());
+  if (reader.Open() != Outcome::kOk) return std::nullopt;
+  MemberEntry entry;
+  do {
+    if (reader.NextMember(entry) != Outcome::kOk) return std::nullopt;
+  } while (entry.index < index);
+  if (entry.index != index) return std::nullopt;
+  Sha1Context sha1;
+  sha1.Update(header);
+  std::uint64_t offset = 0;
+  for (;;) {
+    std::size_t count = 0;
+    if (reader.Read(buffer, kMaxMemberSize, count) != Outcome::kOk) return std::nullopt;
+    if (count == 0) return sha1.Finish();
+    std::span<const std::uint8_t> piece = buffer.first(count);
+    if (offset < data_offset) {
+      const std::uint64_t skip = std::min<std::uint64_t>(data_offset - offset, count);
+      piece = piece.subspan(static_cast<std::size_t>(skip));
+    }
+    offset += count;
+    sha1.Update(piece);
+  }
 }
 
 }  // namespace marvoc::info

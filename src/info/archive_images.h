@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,14 +29,24 @@ inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{1} << 30;
 bool HasArchiveExtension(std::string_view name);
 
 struct ArchiveScanRules {
-  bool headerless_members = false;  // take *.unh members too
-  ExtraDigests extra;               // the digests asked for beyond the default ones
+  // Take *.unh members too, and digest whole a member that is refused as an image (no iNES
+  // magic, shorter than a header) into its `ArchiveMember::whole`.
+  bool headerless_members = false;
+  ExtraDigests extra;  // the digests asked for beyond the default ones
 };
 
 // Reads the archive at `path` through `buffer`; `report` receives each report in order.
 void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
                        const ArchiveScanRules& rules,
                        const std::function<void(ImageReport&&)>& report);
+
+// The SHA-1 of `header` followed by the bytes of member `index` of the archive at `path` from
+// `data_offset` on, read once more through `buffer` within the same bounds; empty when that
+// member cannot be read whole. Meant for a caller that is reading that archive: it takes none
+// of the slots that bound the 7z archives decoded at once.
+std::optional<Sha1Value> MemberSha1WithHeader(const std::string& path, std::size_t index,
+                                              std::uint64_t data_offset, const HeaderBytes& header,
+                                              std::span<std::uint8_t> buffer);
 
 // The largest member an image whose header declares `declared_size` bytes may be.
 std::uint64_t MemberBound(std::uint64_t declared_size);

@@ -1,23 +1,36 @@
 #pragma once
-// The sum of a run of bytes, eight at a time: the 16-bit byte sums that ROM databases give
-// cost a small part of a digest's time this way.
+// The sum of a run of bytes, for the 16-bit byte sums that ROM databases give. With SSE2 (every
+// x86-64) PSADBW adds 16 bytes an instruction, so the sum costs about 1% of a scan's time;
+// elsewhere eight bytes at a time in the lanes of a 64-bit word.
 
 #include <cstdint>
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace marvoc::info {
 
 inline std::uint64_t ByteSum(std::span<const std::uint8_t> bytes) {
+  std::uint64_t total = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  __m128i sums = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  for (; bytes.size() - at >= 16; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+    // Two 64-bit lanes, each the sum of eight bytes: no lane can overflow in any file.
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(block, zero));
+  }
+  std::uint64_t lanes[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums);
+  total = lanes[0] + lanes[1];
+#else
   constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
   // Each 16-bit lane gains at most 2 x 255 a word: 128 words cannot overflow it.
   constexpr std::size_t kWordsPerFlush = 128;
-  const auto fold = [](std::uint64_t lanes) {
-    lanes = (lanes & 0x0000FFFF0000FFFFull) + ((lanes >> 16) & 0x0000FFFF0000FFFFull);
-    return (lanes & 0xFFFFFFFFull) + (lanes >> 32);
-  };
-  std::uint64_t total = 0;
-  std::size_t at = 0;
   while (bytes.size() - at >= 8) {
     std::uint64_t lanes = 0;
     for (std::size_t word = 0; word < kWordsPerFlush && bytes.size() - at >= 8; ++word, at += 8) {
@@ -25,8 +38,10 @@ inline std::uint64_t ByteSum(std::span<const std::uint8_t> bytes) {
       std::memcpy(&value, bytes.data() + at, sizeof value);
       lanes += (value & kEvenBytes) + ((value >> 8) & kEvenBytes);
     }
-    total += fold(lanes);
+    lanes = (lanes & 0x0000FFFF0000FFFFull) + ((lanes >> 16) & 0x0000FFFF0000FFFFull);
+    total += (lanes & 0xFFFFFFFFull) + (lanes >> 32);
   }
+#endif
   for (; at < bytes.size(); ++at) total += bytes[at];
   return total;
 }

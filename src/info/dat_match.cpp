@@ -277,12 +277,20 @@ DatFindings MatchImage(const dat::DatSet& set, const ImageKeys& keys, const Reha
     matcher.FindKey(KeyKind::kRom, data_size - trainer, keys.rom, MatchKind::kRomSha1,
                     MatchKind::kRomCrc);
   }
+  std::vector<std::pair<HeaderBytes, std::optional<Sha1Value>>> rehashed;
   for (const EntryRef ref : set.index.FindByDataCrc(data_size, keys.data.crc32)) {
     const DatEntry& entry = set.entry(ref);
     // Where the attribute is the file's own header, the whole-file key has decided already.
     if (!keys.headerless && *entry.header == keys.header) continue;
     if (entry.sha1) {
-      const std::optional<Sha1Value> sha1 = rehash ? rehash(*entry.header) : std::nullopt;
+      // Entries that share a header attribute share the one re-read it needs.
+      auto known = std::find_if(rehashed.begin(), rehashed.end(),
+                                [&entry](const auto& done) { return done.first == *entry.header; });
+      if (known == rehashed.end()) {
+        rehashed.emplace_back(*entry.header, rehash ? rehash(*entry.header) : std::nullopt);
+        known = rehashed.end() - 1;
+      }
+      const std::optional<Sha1Value>& sha1 = known->second;
       if (!sha1 || *sha1 != *entry.sha1) continue;
       matcher.Add(ref, MatchKind::kHeaderAttributeSha1);
     } else {

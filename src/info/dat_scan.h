@@ -22,9 +22,11 @@ namespace marvoc::info {
 ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
                          std::span<std::uint8_t> buffer, const ReadOptions& options = {});
 
-// Matches an image read from inside an archive. Its bytes cannot be read again, so a headered
-// entry whose header attribute differs from the member's is found only when the entry gives
-// no SHA-1 (its CRC32 decides); and a member without the iNES magic is not matched as data.
-void MatchMember(ImageReport& report, const dat::DatSet& set);
+// Matches what was read of a member of an archive (ReadArchiveImages with headerless members
+// taken): an image as a file is matched, the member read once more from its archive where a
+// headered entry's header attribute differs from the member's; a member refused as an image
+// and digested whole as a file refused is (ok and `headerless` when a database knows it as
+// data, else the error it was).
+void MatchMember(ImageReport& report, const dat::DatSet& set, std::span<std::uint8_t> buffer);
 
 }  // namespace marvoc::info

@@ -17,6 +17,10 @@ namespace marvoc::info {
 struct ArchiveMember {
   std::string name;
   std::string stored_name;
+  std::size_t index = 0;  // the entry's place in the archive, from 0, for a second read
+  // For a member refused as an image while headerless members are asked for (--dat): the
+  // digest of its bytes taken whole, which a database may know as headerless data.
+  std::optional<Digest> whole;
 };
 
 struct ImageReport {

@@ -177,8 +177,9 @@ ScanOutput OutputOf(const WalkItem& item, std::span<std::uint8_t> buffer, const 
   if (item.error.empty() && !buffer.empty() && HasArchiveExtension(item.path)) {
     ArchiveScanRules archive;
     archive.extra = rules.extra;
+    archive.headerless_members = rules.databases != nullptr;
     ReadArchiveImages(item.path, buffer, archive, [&](ImageReport&& report) {
-      if (rules.databases && report.ok()) MatchMember(report, *rules.databases);
+      if (rules.databases) MatchMember(report, *rules.databases, buffer);
       AddReport(output, report, rules);
     });
   } else {

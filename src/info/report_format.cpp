@@ -298,7 +298,9 @@ std::string JsonLine(const ImageReport& report) {
 }
 
 std::string ErrorLine(const ImageReport& report) {
-  return "marvoc: " + PrintableText(DisplayPath(report)) + ": " + report.error + "\n";
+  // The cause may hold an archive library's text, which can quote bytes of the archive.
+  return "marvoc: " + PrintableText(DisplayPath(report)) + ": " + PrintableText(report.error) +
+         "\n";
 }
 
 std::string DisplayPath(const ImageReport& report) {

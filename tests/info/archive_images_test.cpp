@@ -118,7 +118,7 @@ TEST(ArchiveImages, AnArchiveThatCannotBeReadIsOneError) {
 TEST(ArchiveImages, MemberNamesInReports) {
   ImageReport report;
   report.path = "/c/set.zip";
-  report.member = ArchiveMember{"../P\xc3\xa9#1\x1b.nes", "../P\x82#1\x1b.nes"};
+  report.member = ArchiveMember{"../P\xc3\xa9#1\x1b.nes", "../P\x82#1\x1b.nes", 0, std::nullopt};
   report.error = "not an iNES image";
   EXPECT_EQ(ErrorLine(report), "marvoc: /c/set.zip#../P\xc3\xa9#1\\x1B.nes: not an iNES image\n");
   const nlohmann::json object = nlohmann::json::parse(JsonLine(report));

@@ -137,6 +137,17 @@ TEST(DatMatch, HeaderAttributeEqualIsRightAndDifferentIsFoundThroughTheData) {
   EXPECT_EQ(other.differences[0].field, "mapper");
 }
 
+TEST(DatMatch, EntriesSharingAnAttributeShareOneReread) {
+  const std::string body = Body(40960, 12);
+  const std::string dat = Logiqx(LogiqxRom("Alpha", AsText(kMmc3) + body, kMmc3));
+  const dat::DatSet set = SetOf({dat, dat});
+  Image image(kWrongMapper, body, dat::HeaderForm::kInes);
+  const DatFindings findings = image.Match(set);
+  EXPECT_EQ(findings.matches.size(), 2u);
+  EXPECT_EQ(image.rehashes, 1);
+  EXPECT_FALSE(findings.entries_disagree);  // the same bytes, the same verdict
+}
+
 TEST(DatMatch, AConfirmationThatFailsInventsNoMatch) {
   const std::string body = Body(40960);
   const dat::DatSet set = SetOf({Logiqx(LogiqxRom("Alpha", AsText(kMmc3) + body, kMmc3))});

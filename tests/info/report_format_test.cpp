@@ -159,6 +159,12 @@ TEST(ReportFormat, PathBytesRoundTrip) {
   EXPECT_EQ(object["path"], "bad\xEF\xBF\xBD\xEF\xBF\xBD(name\x01.nes");
   EXPECT_EQ(object["path_hex"], "626164ffc3286e616d65012e6e6573");
   EXPECT_EQ(ErrorLine(report), "marvoc: bad\\xFF\\xC3(name\\x01.nes: not an iNES image\n");
+  // The cause can carry an archive library's text, bytes of the archive among them.
+  report.error =
+      "damaged: 'x\x9B"
+      "2J\xC2\x9D'";
+  EXPECT_EQ(ErrorLine(report),
+            "marvoc: bad\\xFF\\xC3(name\\x01.nes: damaged: 'x\\x9B2J\\xC2\\x9D'\n");
 
   report.path = "caf\xC3\xA9.nes";
   EXPECT_FALSE(nlohmann::json::parse(JsonLine(report)).contains("path_hex"));

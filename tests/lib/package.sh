@@ -9,8 +9,9 @@ BUILD=$(realpath "${2:?usage: script SOURCE_DIR BUILD_DIR}")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# The scripts call make as a user would, not as a part of the make that runs the tests.
-unset MAKEFLAGS MFLAGS MAKELEVEL
+# The scripts call make as a user would, not as a part of the make that runs the tests, and
+# without its settings (`make test VERBOSE=1` would show every step the scripts count).
+unset MAKEFLAGS MFLAGS MAKELEVEL MARVOC_SKIPS VERBOSE
 
 INSTALLED_FILES=(
   bin/marvoc

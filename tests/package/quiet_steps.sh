@@ -8,7 +8,7 @@
 # the whole output of the failed one, ctest's closing lines, why each skip happened, and ends
 # with ctest's status; under `make test`, each skip's reason comes once for all builds.
 source "$(dirname "$0")/../lib/package.sh" "$@"
-unset VERBOSE
+unset VERBOSE MARVOC_SKIPS
 
 # A step that works: its label only. One that fails: the label, its output, its status.
 out=$(bash "$SOURCE/scripts/quietly.sh" "step: works" "$WORK/logs/works.log" sh -c 'echo chatter' 2>&1)
