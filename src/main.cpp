@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string_view>
+#include <vector>
 
 #include "console/console_io.h"
 #include "driver/command_line.h"
@@ -17,8 +18,24 @@
 #include "linux_fs/host_file_system.h"
 #include "ports/screen_model.h"
 #include "posix/write_all.h"
+#include "repair/fix_headers_command.h"
+#include "repair/fix_request.h"
 #include "terminal/host_console.h"
 #include "terminal/standard_streams.h"
+
+namespace {
+
+// Where `option` stands among the options (before "--"), the program name not counted.
+std::size_t OptionAt(std::span<const char* const> words, std::string_view option) {
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--") break;
+    if (word == option) return i;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace marvoc;
@@ -28,6 +45,12 @@ int main(int argc, char** argv) {
   // The report mode needs neither console nor drives: it is answered before either exists.
   if (command_line.size() > 1 && info::AsksForInfo(command_line.subspan(1))) {
     return info::RunInfoCommand(command_line.subspan(1));
+  }
+  // The one mode that writes, only with --write: its option may stand anywhere among the others.
+  if (const std::size_t at = OptionAt(command_line, repair::kFixHeadersOption); at != 0) {
+    std::vector<const char*> rest(command_line.begin() + 1, command_line.end());
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at - 1));
+    return repair::RunFixHeadersCommand(rest);
   }
   const CommandLineAnswer answer =
       AnswerCommandLine(command_line.empty() ? command_line : command_line.subspan(1));

@@ -22,8 +22,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "info/dat_tally.h"
+#include "info/image_report.h"
 #include "info/path_walk.h"
 
 namespace marvoc::info {
@@ -34,6 +36,9 @@ struct ScanOutput {
   std::string err;  // for standard error, in its place among the outputs before it
   bool ok = false;  // the item was read and is an image
   DatTally tally;   // with --dat: what the run's closing summary counts of this item
+  // The item's reports themselves, for a command that acts on them (--fix-headers) rather
+  // than only printing them; empty for --info.
+  std::vector<ImageReport> reports;
 };
 
 struct ScanProgress {

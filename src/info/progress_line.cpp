@@ -62,7 +62,7 @@ void ProgressLine::Show(const ScanProgress& progress) {
   const Clock::time_point now = Clock::now();
   if (now - start_ < kQuietStart) return;
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (ending_ || (shown_ && now - last_draw_ < kRedrawEvery)) return;
+  if (ending_ || stopping_ || (shown_ && now - last_draw_ < kRedrawEvery)) return;
   last_draw_ = now;
   // One column short of the width, so the terminal never wraps the line; blanks and a
   // carriage return draw and erase it without any escape sequence, on any terminal.
@@ -70,12 +70,6 @@ void ProgressLine::Show(const ScanProgress& progress) {
                      std::to_string(progress.found) + " files: " + PrintableText(progress.current);
   CutTo(line, TerminalWidth(fd_) - 1);
   last_line_ = line;
-  // Stopping: the scan may come here between the erase and the stop itself; the continue
-  // draws the newest line.
-  if (stopping_) {
-    erased_for_stop_ = true;
-    return;
-  }
   erased_for_stop_ = false;
   if (InForeground(fd_)) Draw(line);
 }

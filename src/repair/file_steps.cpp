@@ -41,12 +41,6 @@ int SyncFile(int fd) {
   return 0;
 }
 
-int CreateNew(int folder_fd, const std::string& name) {
-  const int fd =
-      ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fd >= 0 ? fd : -errno;
-}
-
 namespace {
 
 // Copies each extended attribute that the target's file system and the user's rights allow.

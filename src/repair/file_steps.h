@@ -20,10 +20,6 @@ long long ReadAt(int fd, std::span<std::uint8_t> bytes, std::uint64_t offset);
 // fsync, going on after an interruption.
 int SyncFile(int fd);
 
-// Creates `name` in `folder_fd` for writing, new (O_EXCL), not a link, readable and writable
-// by the owner alone until CopyAttributes gives it the final ones. -errno on failure.
-int CreateNew(int folder_fd, const std::string& name);
-
 // Gives `to_fd` the owner, group and mode in `from` and the extended attributes `from_fd`
 // carries. Owner and group that cannot be set are an error only when they differ from the
 // ones the new file already has; extended attributes the file system or the user's rights

@@ -81,6 +81,10 @@ UniqueFd OpenFolders(int root_fd, const std::string& relative, int& error) {
        start = slash + 1) {
     const std::string part = relative.substr(start, slash - start);
     if (part.empty() || part == ".") continue;
+    if (part == "..") {  // a copy never lands outside its backup folder
+      error = EINVAL;
+      return UniqueFd();
+    }
     bool made = false;
     if (::mkdirat(current.get(), part.c_str(), 0755) == 0) {
       made = true;
@@ -170,6 +174,14 @@ bool SameContent(int folder_fd, const std::string& name, const info::Sha1Value& 
   if (!fd.valid()) return false;
   const auto digest = DigestFrom(fd.get(), 0, buffer);
   return digest && *digest == whole;
+}
+
+// The name taken in the backup folder is the image itself (a backup folder that is the image's
+// own folder): keeping it as the backup would keep nothing once the image is replaced.
+bool IsImage(int folder_fd, const std::string& name, const struct stat& image) {
+  struct stat status {};
+  return ::fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_dev == image.st_dev && status.st_ino == image.st_ino;
 }
 
 }  // namespace
@@ -262,6 +274,9 @@ ReplaceOutcome ReplaceHeader(const HeaderChange& change, const BackupPlace& back
   }
   const info::Sha1Value whole = whole_sha1.Finish();
   const info::Sha1Value data = data_sha1.Finish();
+  if (change.old_sha1 && *change.old_sha1 != whole) {
+    return Outcome(ReplaceResult::kRefused, "it changed since it was read");
+  }
 
   // 1. The copy is whole and has its place before anything else happens.
   (void)CopyAttributes(image.get(), old, copy->fd());  // a copy the user owns is as good
@@ -274,6 +289,9 @@ ReplaceOutcome ReplaceHeader(const HeaderChange& change, const BackupPlace& back
       copy->Keep();
     } else if (errno != EEXIST) {
       return Outcome(ReplaceResult::kNotWritten, Failed("cannot name the backup", errno));
+    } else if (IsImage(copy_folder.get(), copy_name, old)) {
+      return Outcome(ReplaceResult::kNotWritten,
+                     "the backup would be the image itself; choose another --backup folder");
     } else if (!SameContent(copy_folder.get(), copy_name, whole, buffer)) {
       return Outcome(ReplaceResult::kNotWritten, "the backup folder already holds a different " +
                                                      PrintableText(backup_path) +

@@ -17,9 +17,11 @@
 // made and leaves the image as it was.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cartridge/header_fields.h"
+#include "info/hash_context.h"
 
 namespace marvoc::repair {
 
@@ -27,6 +29,9 @@ struct HeaderChange {
   std::string path;        // the image's host path
   HeaderBytes old_header;  // as the plan read it: an image that has changed since is left alone
   HeaderBytes new_header;
+  // The SHA-1 of the whole file as the plan read it, when known: a file whose bytes are no
+  // longer those (another program wrote to it since) is left alone.
+  std::optional<info::Sha1Value> old_sha1;
 };
 
 struct BackupPlace {

@@ -20,7 +20,8 @@ using testing::Image;
 // The work of --info in short: the file read, its path as the output.
 ScanOutput ReadPath(const WalkItem& item, std::span<std::uint8_t> buffer) {
   const ImageReport report = ReadImage(item.path, buffer);
-  return ScanOutput{.out = report.path, .err = report.error, .ok = report.ok(), .tally = {}};
+  return ScanOutput{
+      .out = report.path, .err = report.error, .ok = report.ok(), .tally = {}, .reports = {}};
 }
 
 // Images of very different sizes, so workers finish out of order; every tenth one broken.
@@ -124,8 +125,11 @@ TEST(ParallelScan, WorkWithoutABufferWhereNoneCanBeHad) {
                      .buffer_size = 1ul << 60,
                      .progress = {}},
         [](const WalkItem&, std::span<std::uint8_t> buffer) {
-          return ScanOutput{
-              .out = buffer.empty() ? "no buffer" : "a buffer", .err = "", .ok = true, .tally = {}};
+          return ScanOutput{.out = buffer.empty() ? "no buffer" : "a buffer",
+                            .err = "",
+                            .ok = true,
+                            .tally = {},
+                            .reports = {}};
         },
         [&](ScanOutput& output) {
           seen.push_back(output.out);
@@ -161,8 +165,11 @@ TEST(ParallelScan, WorkThatRunsOutOfMemoryIsDoneAgainWithoutABuffer) {
   const bool finished = RunParallelScan(
       walk, ScanSettings{.threads = 4, .window = 8, .buffer_size = 4096, .progress = {}},
       [&](const WalkItem& item, std::span<std::uint8_t> buffer) {
-        return ScanOutput{
-            .out = outcome(item.path, !buffer.empty()), .err = "", .ok = true, .tally = {}};
+        return ScanOutput{.out = outcome(item.path, !buffer.empty()),
+                          .err = "",
+                          .ok = true,
+                          .tally = {},
+                          .reports = {}};
       },
       [&](ScanOutput& output) {
         seen.push_back(output.out);

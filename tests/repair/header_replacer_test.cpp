@@ -49,7 +49,7 @@ class HeaderReplacer : public ::testing::Test {
 
   BackupPlace Backup() const { return {backup_fd_.get(), tree_.Path("backup"), "sub/game.nes"}; }
   HeaderChange Change(const std::string& relative = "roms/sub/game.nes") const {
-    return {tree_.Path(relative), kOld, kNew};
+    return {tree_.Path(relative), kOld, kNew, std::nullopt};
   }
 
   TempTree tree_;
@@ -138,7 +138,8 @@ TEST_F(HeaderReplacer, ABackupNameHoldingOtherBytesIsNeverOverwritten) {
   EXPECT_EQ(Entries(tree_.Path("backup/sub")), std::set<std::string>{"game.nes"});
 }
 
-// Every refusal leaves the file, its folder and the backup folder exactly as they were.
+// Every refusal leaves the file and its folder exactly as they were, and no copy in the backup
+// folder (a refusal found while copying may leave the copy's empty subfolder there).
 TEST_F(HeaderReplacer, RefusalsLeaveEverythingAsItWas) {
   tree_.Link("roms/sub/link.nes", "game.nes");
   ASSERT_EQ(link(tree_.Path("roms/sub/game.nes").c_str(), tree_.Path("roms/hard.nes").c_str()), 0);
@@ -158,18 +159,26 @@ TEST_F(HeaderReplacer, RefusalsLeaveEverythingAsItWas) {
       {"roms/none.nes", "cannot look at it: No such file or directory"},
   };
   if (device) cases.push_back({"roms/dev.nes", "a device, not a file"});
+  WriteWhole(tree_.Path("roms/sub/changed.nes"), old_image_);
+  cases.push_back({"roms/sub/changed.nes", "it changed since it was read"});
   const auto roms = Entries(tree_.Path("roms"));
   const auto sub = Entries(tree_.Path("roms/sub"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const ReplaceOutcome outcome = ReplaceHeader(Change(c.path), Backup());
+    HeaderChange change = Change(c.path);
+    change.old_sha1 = info::Sha1Value{};  // bytes other than the file's: changed since read
+    if (c.path != "roms/sub/changed.nes") change.old_sha1.reset();
+    const ReplaceOutcome outcome = ReplaceHeader(change, Backup());
     EXPECT_EQ(outcome.result, ReplaceResult::kRefused);
     EXPECT_EQ(outcome.reason.substr(0, c.reason.size()), c.reason) << outcome.reason;
   }
   EXPECT_EQ(ReadWhole(tree_.Path("roms/sub/game.nes")), old_image_);
   EXPECT_EQ(Entries(tree_.Path("roms")), roms);
   EXPECT_EQ(Entries(tree_.Path("roms/sub")), sub);
-  EXPECT_TRUE(Entries(tree_.Path("backup")).empty());
+  for (const std::string& entry : Entries(tree_.Path("backup"))) {
+    EXPECT_EQ(entry, "sub");
+    EXPECT_TRUE(Entries(tree_.Path("backup/sub")).empty());
+  }
 }
 
 TEST_F(HeaderReplacer, AFileTheUserCannotWriteIsRefused) {
@@ -179,7 +188,7 @@ TEST_F(HeaderReplacer, AFileTheUserCannotWriteIsRefused) {
   ASSERT_EQ(chmod(tree_.Path("roms/sub/game.nes").c_str(), 0644), 0);
   const std::string path = tree_.Path("roms/sub/game.nes");
   const auto seen = RunUnprivileged([&] {
-    const ReplaceOutcome outcome = ReplaceHeader({path, kOld, kNew}, BackupPlace{});
+    const ReplaceOutcome outcome = ReplaceHeader({path, kOld, kNew, std::nullopt}, BackupPlace{});
     return std::to_string(int(outcome.result)) + " " + outcome.reason;
   });
   if (!seen) GTEST_SKIP() << "cannot run as an unprivileged user here";
@@ -213,7 +222,7 @@ TEST_F(HeaderReplacer, KilledAtRandomMomentsEveryImageIsOldOrNewAndEveryNewOneIs
       const int folder = ::open(tree_.Path(run_folder).c_str(), O_RDONLY | O_DIRECTORY);
       for (const std::string& name : names) {
         ReplaceHeader(
-            {tree_.Path("roms/" + name), kOld, kNew},
+            {tree_.Path("roms/" + name), kOld, kNew, std::nullopt},
             run % 3 == 2 ? BackupPlace{} : BackupPlace{folder, tree_.Path(run_folder), name});
       }
       _exit(0);

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/../lib/tmux.sh"
 MARVOC=$(realpath "${1:?usage: arguments.sh path/to/marvoc}")
 
-tmux_start 80 50
+tmux_start 80 70  # room for the whole --help below the shell's lines
 version=$("$MARVOC" --version)
 while IFS='|' read -r argument status last_line; do
   tmux_clear
