@@ -45,8 +45,14 @@ for signal in $SIGNALS; do
   echo "ok: SIG$signal"
 done
 
-# Ctrl-Z: erased before the shell's "Stopped"; fg draws it again; Ctrl-C ends the run.
-start_scan "Ctrl-Z"
+# Ctrl-Z: erased before the shell's "Stopped"; fg draws it again; SIGTERM then ends the run.
+# Typed at the prompt, so that the shell waits on the program itself, as a user's shell does:
+# through run.sh it would say "Stopped" as soon as the script stops, which may come before the
+# program has erased its line.
+tmux_clear
+tmux_type "'$MARVOC' --info '$roms' >/dev/null"
+tmux_keys Enter
+tmux_wait_for "$PROGRESS" 30 || fail "Ctrl-Z: no progress line"
 tmux_keys C-z
 tmux_wait_for 'Stopped' || fail "Ctrl-Z: the job did not stop"
 expect_erased "Ctrl-Z"
@@ -55,9 +61,11 @@ tmux_type "fg"
 tmux_keys Enter
 tmux_wait_for "$PROGRESS" 10 || fail "fg: the progress line was not drawn again"
 echo "ok: drawn again on continue"
-kill -s TERM "$(marvoc_pid)"
-tmux_wait_marvoc_end
-[ "$MARVOC_STATUS" -eq 143 ] || fail "after fg: exit status $MARVOC_STATUS"
+kill -s TERM "$(pgrep -x -P "$(tmux_cmd display-message -p '#{pane_pid}')" marvoc)"
+tmux_wait_for '^\$ *$' || fail "SIGTERM after fg: no prompt"
+tmux_type 'echo "status=$?"'
+tmux_keys Enter
+tmux_wait_for '^status=143$' 10 || fail "after fg: the exit status was not 143"
 expect_erased "SIGTERM after fg"
 
 # SIGSTOP cannot be caught; the continue draws the line again over whatever came meanwhile.
