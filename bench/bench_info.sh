@@ -86,8 +86,8 @@ def median(values):
     return statistics.median(values)
 
 
-print("%d cores; figures are medians of %d rounds (one-core runs: %d)" %
-      (cores, runs, one_core_runs))
+print("%d cores; figures are medians of %d rounds (one-core runs: %d); load average %.1f" %
+      (cores, runs, one_core_runs, os.getloadavg()[0]))
 rows = []
 for name in names:
     set_dir, count, total = info_sets.make_set(root, name, scale)
@@ -141,7 +141,10 @@ for r in rows:
            t["marvoc, 1 core"] / t["rhash, 1 core"], r["peak"]))
 
 goals = {"a": (0.5, 0.8), "b": (0.5, 0.6), "c": (1.1, 0.8)}
+# The limit counts every core as free: on a machine busy with other work, the share says more
+# about the load (printed here) than about marvoc.
 print()
+print("load average at the end: %.1f" % os.getloadavg()[0])
 for r in rows:
     bar, share_goal = goals[r["name"]]
     t = r["t"]

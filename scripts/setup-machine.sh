@@ -40,6 +40,15 @@ if [ "$what" = all ]; then
   # The pages the man page's SEE ALSO names are looked up with man.
   command -v man >/dev/null 2>&1 || need+=(man-db)
   [ -f /usr/share/man/man7/locale.7.gz ] || dpkg -s manpages >/dev/null 2>&1 || need+=(manpages)
+  # The archive tests make their .zip and .7z files with zip and 7-Zip (7zz); a folder is
+  # watched for every change with inotifywait and made append-only with chattr.
+  command -v zip >/dev/null 2>&1 || need+=(zip)
+  command -v 7zz >/dev/null 2>&1 || need+=(7zip)
+  command -v inotifywait >/dev/null 2>&1 || need+=(inotify-tools)
+  command -v chattr >/dev/null 2>&1 || need+=(e2fsprogs)
+  # The benchmarks' peers: rhash for --info's digests, unzip for reading archives.
+  command -v rhash >/dev/null 2>&1 || need+=(rhash)
+  command -v unzip >/dev/null 2>&1 || need+=(unzip)
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

@@ -13,6 +13,7 @@
 #include "info/path_walk.h"
 #include "info/read_image.h"
 #include "info/saturating_size.h"
+#include "posix/descriptor.h"
 
 namespace marvoc::info {
 namespace {
@@ -20,20 +21,6 @@ namespace {
 using archive::ArchiveReader;
 using archive::MemberEntry;
 using archive::Outcome;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // 7z archives decoded at once in the whole process. Each decoder holds its dictionary (16 MB
 // at 7-Zip's default level) and libarchive's buffers, some 20 MB measured, which on 15 cores
@@ -168,7 +155,7 @@ std::uint64_t MemberBound(std::uint64_t declared_size) {
 void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
                        const ArchiveScanRules& rules,
                        const std::function<void(ImageReport&&)>& report) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return report(ArchiveFailure(path, std::strerror(errno)));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return report(ArchiveFailure(path, std::strerror(errno)));
@@ -196,7 +183,7 @@ void ReadArchiveImages(const std::string& path, std::span<std::uint8_t> buffer,
 std::optional<Sha1Value> MemberSha1WithHeader(const std::string& path, std::size_t index,
                                               std::uint64_t data_offset, const HeaderBytes& header,
                                               std::span<std::uint8_t> buffer) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return std::nullopt;

@@ -34,18 +34,27 @@ bool ReadChunks(const std::string& path, std::uint64_t from, std::span<std::uint
 
 }  // namespace
 
-std::optional<WholeFile> DigestWholeFile(const std::string& path, std::span<std::uint8_t> buffer) {
+std::optional<WholeFile> DigestWholeFile(const std::string& path, std::span<std::uint8_t> buffer,
+                                         ExtraDigests extra) {
   WholeFile whole;
   Sha1Context sha1;
+  std::optional<Md5Context> md5;
+  std::optional<Sha256Context> sha256;
+  if (extra.md5) md5.emplace();
+  if (extra.sha256) sha256.emplace();
   std::uint32_t crc = 0;
   const bool read = ReadChunks(path, 0, buffer, [&](std::span<const std::uint8_t> chunk) {
     crc = libdeflate_crc32(crc, chunk.data(), chunk.size());
     sha1.Update(chunk);
+    if (md5) md5->Update(chunk);
+    if (sha256) sha256->Update(chunk);
     whole.size += chunk.size();
   });
   if (!read) return std::nullopt;
   whole.digest.crc32 = crc;
   whole.digest.sha1 = sha1.Finish();
+  if (md5) whole.md5 = md5->Finish();
+  if (sha256) whole.sha256 = sha256->Finish();
   return whole;
 }
 

@@ -18,8 +18,11 @@ namespace marvoc::info {
 struct WholeFile {
   std::uint64_t size = 0;
   Digest digest;
+  std::optional<Md5Value> md5;        // when asked for
+  std::optional<Sha256Value> sha256;  // when asked for
 };
-std::optional<WholeFile> DigestWholeFile(const std::string& path, std::span<std::uint8_t> buffer);
+std::optional<WholeFile> DigestWholeFile(const std::string& path, std::span<std::uint8_t> buffer,
+                                         ExtraDigests extra = {});
 
 // SHA-1 of `header` followed by the file's bytes from `data_offset` on.
 std::optional<Sha1Value> Sha1WithHeader(const std::string& path, std::uint64_t data_offset,

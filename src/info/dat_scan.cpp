@@ -10,8 +10,9 @@ namespace {
 
 // A file the first read refused: matched as headerless data when a database knows its bytes
 // taken whole, else left as the error it is.
-void TryHeaderless(ImageReport& report, const dat::DatSet& set, std::span<std::uint8_t> buffer) {
-  const std::optional<WholeFile> whole = DigestWholeFile(report.path, buffer);
+void TryHeaderless(ImageReport& report, const dat::DatSet& set, std::span<std::uint8_t> buffer,
+                   ExtraDigests extra) {
+  const std::optional<WholeFile> whole = DigestWholeFile(report.path, buffer, extra);
   if (!whole) return;
   ImageKeys keys;
   keys.headerless = true;
@@ -28,6 +29,8 @@ void TryHeaderless(ImageReport& report, const dat::DatSet& set, std::span<std::u
   headerless.headerless = true;
   headerless.digests.file = headerless.digests.data = headerless.digests.rom = whole->digest;
   headerless.facts = HeaderFacts{};
+  headerless.digests.md5 = headerless.digests.data_md5 = whole->md5;
+  headerless.digests.sha256 = headerless.digests.data_sha256 = whole->sha256;
   headerless.dat = std::move(findings);
   report = std::move(headerless);
 }
@@ -39,7 +42,7 @@ ImageReport ReadAndMatch(const std::string& path, const dat::DatSet& set,
   ImageReport report = ReadImage(path, buffer, options);
   if (!report.ok()) {
     // Only a file that was read and is no iNES image may be headerless data.
-    if (report.error.starts_with(kNotAnImage)) TryHeaderless(report, set, buffer);
+    if (report.error.starts_with(kNotAnImage)) TryHeaderless(report, set, buffer, options.extra);
     return report;
   }
   const ImageKeys keys = KeysOf(report);

@@ -62,7 +62,7 @@ void ProgressLine::Show(const ScanProgress& progress) {
   const Clock::time_point now = Clock::now();
   if (now - start_ < kQuietStart) return;
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (ending_ || (shown_ && now - last_draw_ < kRedrawEvery)) return;
+  if (ending_ || stopping_ || (shown_ && now - last_draw_ < kRedrawEvery)) return;
   last_draw_ = now;
   // One column short of the width, so the terminal never wraps the line; blanks and a
   // carriage return draw and erase it without any escape sequence, on any terminal.
@@ -122,11 +122,13 @@ void ProgressLine::BeforeEnd() {
 void ProgressLine::BeforeStop() {
   const std::lock_guard<std::mutex> lock(mutex_);
   erased_for_stop_ = shown_;
+  stopping_ = true;
   EraseShown();
 }
 
 void ProgressLine::AfterContinue() {
   const std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = false;
   // Also after SIGSTOP, which nothing could erase: the shell may have written below it.
   if (ending_ || (!shown_ && !erased_for_stop_) || !InForeground(fd_)) return;
   erased_for_stop_ = false;

@@ -49,6 +49,9 @@ class ProgressLine {
   bool ending_ = false;  // a signal is ending the process: nothing more is drawn
   bool shown_ = false;
   bool erased_for_stop_ = false;
+  // Erased for a stop that has not taken effect yet: nothing is drawn until the continue, or
+  // the line would be back on the screen while the process is stopped.
+  bool stopping_ = false;
   std::size_t shown_width_ = 0;
   std::atomic<std::size_t> drawn_width_{0};  // shown_width_ for EraseInHandler
   std::string last_line_;                    // for the redraw after a continue

@@ -141,6 +141,18 @@ junk = objects["junk.unh"]
 assert junk["status"] == "error" and junk["dat_matches"] is None and junk["header_verdict"] is None
 PY
 
+# A headerless record's MD5 and SHA-256, when asked, are those of the whole file, as data.
+run_info --info --json --md5 --sha256 --dat dats/headerless.xml roms/data.unh
+expect_status headerless-extra-status 0
+check headerless-extra-digests python3 - "$WORK" <<'PY'
+import hashlib, json, os, sys
+work = sys.argv[1]
+record = json.loads(open(os.path.join(work, "out"), encoding="utf-8").read())
+data = open(os.path.join(work, "roms", "data.unh"), "rb").read()
+assert record["md5"] == record["data_md5"] == hashlib.md5(data).hexdigest(), record
+assert record["sha256"] == record["data_sha256"] == hashlib.sha256(data).hexdigest(), record
+PY
+
 # Without --dat the walk takes no .unh file.
 run_info --info roms
 check no-dat-no-unh bash -c "! grep -q unh '$WORK/out' '$WORK/err'"
