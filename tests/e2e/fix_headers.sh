@@ -4,10 +4,9 @@
 # iNES 1.0 cannot say, --write with its backup folder (restored with a plain copy), a second
 # run with nothing left, --no-backup, every refusal on the host file system (links, a PATH
 # that is a link, hard links, entries that disagree, an archive member, FIFOs and devices, a
-# read-only mount),
-# the leftovers of a killed run named, a broken database, a full file system and a read-only
-# backup folder (root only, in a mount namespace); and nothing on disk changed by a dry run or
-# by --info --dat, by a snapshot of the tree with its times.
+# read-only mount), the leftovers of a killed run named, a broken database, a full file system
+# and a read-only backup folder (root only, in a mount namespace); and nothing on disk changed
+# by a dry run or by --info --dat, by a snapshot of the tree with its times.
 source "$(dirname "$0")/../lib/e2e.sh"
 FIXTURES=$REPO/tests/lib/fix_headers_fixtures.py
 
