@@ -8,17 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "posix/write_all.h"
+
 namespace marvoc::repair {
 
 int WriteFully(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return 0;
+  return posix::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 long long ReadAt(int fd, std::span<std::uint8_t> bytes, std::uint64_t offset) {

@@ -11,7 +11,8 @@
 
 namespace marvoc::repair {
 
-// Writes every byte at the descriptor's position, going on after interrupted or short writes.
+// Writes every byte at the descriptor's position through the program's one write loop: 0, or
+// the errno of the failure.
 int WriteFully(int fd, std::span<const std::uint8_t> bytes);
 
 // Reads up to `bytes.size()` bytes at `offset`; the count read, or -errno.

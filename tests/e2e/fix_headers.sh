@@ -3,10 +3,10 @@
 # Logiqx DAT, an NES 2.0 database): the dry run's report and statuses, --format ines and what
 # iNES 1.0 cannot say, --write with its backup folder (restored with a plain copy), a second
 # run with nothing left, --no-backup, every refusal on the host file system (links, a PATH
-# that is a link, hard links, entries that disagree, FIFOs and devices, a read-only mount),
-# the leftovers of a killed run named, a broken database, a full file system and a read-only
-# backup folder (root only, in a mount namespace); and nothing on disk changed by a dry run or
-# by --info --dat, by a snapshot of the tree with its times.
+# that is a link, hard links, entries that disagree, an archive member, FIFOs and devices, a
+# read-only mount), the leftovers of a killed run named, a broken database, a full file system
+# and a read-only backup folder (root only, in a mount namespace); and nothing on disk changed
+# by a dry run or by --info --dat, by a snapshot of the tree with its times.
 source "$(dirname "$0")/../lib/e2e.sh"
 FIXTURES=$REPO/tests/lib/fix_headers_fixtures.py
 
@@ -171,7 +171,8 @@ check no-backup-no-folder test -z "$(find "$T" -maxdepth 1 -name 'marvoc-backup-
 check no-backup-no-hidden test -z "$(find "$T/roms" -name '.*')"
 
 # --- Refusals, each left byte for byte as it was: a link in the tree (its target named), a
-# PATH that is a link, a hard link, entries that disagree, a FIFO and a device.
+# PATH that is a link, a hard link, entries that disagree, an archive's member, a FIFO and a
+# device.
 fresh refuse
 mkdir "$T/outside"
 cp "$T/roms/a_fix.nes" "$T/outside/linked.nes"
@@ -181,6 +182,9 @@ ln "$T/roms/f_pal.nes" "$T/outside/f_pal_again.nes"
 mkfifo "$T/roms/p_fifo.nes"
 mknod "$T/roms/q_device.nes" c 1 3 2>/dev/null || true
 python3 "$FIXTURES" disagree "$T"
+# An archive holding an image the database would put right.
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").write(sys.argv[2], "inner.nes")' \
+  "$T/roms/z_archive.zip" "$T/outside/linked.nes"
 # Everything but the images nothing refuses, their folder and the backup folder.
 rest() { snapshot "$T" | grep -v -e '^\./roms/a_fix\.nes ' -e '^\./roms/e_big_mapper\.nes ' -e '^\./roms ' -e '^\. ' -e '^\./marvoc-backup-' || true; }
 rest >"$WORK/before"
@@ -191,6 +195,7 @@ for mode in dry write; do
   check "refuse-$mode-path-link" grep -qF 'marvoc: refused: path_link.nes: a link to roms/e_big_mapper.nes; name its target instead' "$WORK/err"
   check "refuse-$mode-hard-link" grep -qF 'marvoc: refused: roms/f_pal.nes: it has 1 other hard link(s); a new file in its place would split them' "$WORK/err"
   check "refuse-$mode-disagree" grep -qF "marvoc: refused: roms/sub/b_attr.nes: the databases' entries disagree on its header" "$WORK/err"
+  check "refuse-$mode-archive" grep -qF 'marvoc: refused: roms/z_archive.zip#inner.nes: a file inside an archive (only files of their own are changed)' "$WORK/err"
   check "refuse-$mode-fifo" grep -q '^marvoc: roms/p_fifo.nes: .*FIFO' "$WORK/err"
   if [ -e "$T/roms/q_device.nes" ]; then
     check "refuse-$mode-device" grep -q '^marvoc: roms/q_device.nes: .*device' "$WORK/err"

@@ -64,10 +64,11 @@ check free-errors test "$(wc -l <"$WORK/err-free-text")" -eq 6
 
 # Address-space limits: the main thread's stack and libraries fit, the workers' stacks and
 # heaps do not all fit (or, on a machine with few cores, do). The libraries take most of it
-# (libarchive brings liblzma, libxml2 and ICU); on 15 cores the lowest limit lets a few workers
-# start and the highest all of them, so some threads are refused and others made.
+# (libarchive brings liblzma, libxml2 and ICU); on 15 cores both limits refuse some workers.
+# Below about 65000 the memory itself runs short now and then: files then get "not enough
+# memory to read it", the answer for a buffer that cannot be had, not the same output.
 ran=0
-for limit in 50000 56000 70000; do
+for limit in 65000 75000; do
   if bash -c "ulimit -v $limit && exec \"\$0\" --version" "$WORK/marvoc" >/dev/null 2>&1; then
     run_info "vm$limit" bash -c "ulimit -v $limit && exec \"\$0\" \"\$@\""
     check "address-space limit $limit" same_as_unlimited "vm$limit"
