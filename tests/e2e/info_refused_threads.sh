@@ -78,12 +78,15 @@ done
 # A sanitizer build reserves more address space than any such limit gives.
 [ "$ran" -eq 1 ] || echo "skipped: the address-space limits (the program does not start under them)"
 
-# A process limit of 1: no thread at all can be made, the main thread reads every file.
+# Process limits: of 1, no thread at all can be made and the main thread reads every file; of
+# 4, the first three workers start and the next is refused (every thread counts as a process).
 AS_USER=()
 [ "$(id -u)" -eq 0 ] && AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 if "${AS_USER[@]}" bash -c 'ulimit -u 1 && exec "$0" --version' "$WORK/marvoc" >/dev/null 2>&1; then
-  run_info nproc1 "${AS_USER[@]}" bash -c 'ulimit -u 1 && exec "$0" "$@"'
-  check "process limit 1" same_as_unlimited nproc1
+  for limit in 1 4; do
+    run_info "nproc$limit" "${AS_USER[@]}" bash -c "ulimit -u $limit && exec \"\$0\" \"\$@\""
+    check "process limit $limit" same_as_unlimited "nproc$limit"
+  done
 else
   echo "skipped: the process limit (the program does not start under it, or there is no unprivileged user to run as)"
 fi
