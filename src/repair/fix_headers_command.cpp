@@ -165,47 +165,65 @@ class FixRun {
     return report.member ? report.path + "#" + report.member->name : report.path;
   }
 
+  // One report from the walk; false once the output cannot be written.
   bool Take(const info::ImageReport& report) {
-    // Backups (this run's or an earlier one's) are no images to put right.
-    if (const auto backup = backup_.BackupAbove(report.path)) {
-      if (skipped_.insert(*backup).second) {
-        Say("marvoc: " + PrintableText(*backup) +
-            ": a --fix-headers backup folder; what it holds is left alone\n");
-      }
-      return true;
-    }
+    if (InBackupFolder(report.path)) return true;
     leftovers_.Visit(report.path);
     const PlannedFix plan = PlanFix(report, request_.form);
+    if (!Tally(report, plan)) return true;
+    return Change(report, plan);
+  }
+
+  // Backups (this run's or an earlier one's) are no images to put right; each backup folder
+  // met is named once.
+  bool InBackupFolder(const std::string& path) {
+    const auto backup = backup_.BackupAbove(path);
+    if (!backup) return false;
+    if (skipped_.insert(*backup).second) {
+      Say("marvoc: " + PrintableText(*backup) +
+          ": a --fix-headers backup folder; what it holds is left alone\n");
+    }
+    return true;
+  }
+
+  // Counts the plan, saying what is to be said of one that changes nothing; true for a change.
+  bool Tally(const info::ImageReport& report, const PlannedFix& plan) {
     if (plan.kind != FixKind::kNotAnImage) ++counts_.images;
     switch (plan.kind) {
       case FixKind::kNotAnImage:
         ++counts_.not_images;
         Say("marvoc: " + PrintableText(Shown(report)) + ": " + report.error + "\n");
-        return true;
+        return false;
       case FixKind::kHeaderless:
         ++counts_.headerless;
-        return true;
+        return false;
       case FixKind::kUnknown:
         ++counts_.unknown;
-        return true;
+        return false;
       case FixKind::kNoHeaderKnown:
         ++counts_.no_header_known;
-        return true;
+        return false;
       case FixKind::kRight:
         ++counts_.right;
-        return true;
+        return false;
       case FixKind::kNoBytes:
         ++counts_.no_bytes;
         Say("marvoc: " + PrintableText(Shown(report)) +
             ": its header differs, but no database gives the bytes it should have; left as "
             "it is\n");
-        return true;
+        return false;
       case FixKind::kRefused:
         Refuse(Shown(report), plan.reason);
-        return true;
+        return false;
       case FixKind::kChange:
         break;
     }
+    return true;
+  }
+
+  // The change planned for an image: shown, or made and shown with its outcome; false once
+  // the output cannot be written.
+  bool Change(const info::ImageReport& report, const PlannedFix& plan) {
     if (auto refusal = ReplaceRefusal(report.path)) {
       Refuse(report.path, *refusal);
       return true;

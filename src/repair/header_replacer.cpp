@@ -57,15 +57,17 @@ class MadeFile {
   bool kept_ = false;
 };
 
-// Creates the hidden file `name` in `folder_fd`, open for reading and writing.
-std::optional<MadeFile> Make(int folder_fd, const std::string& name, int& error) {
+// Creates the hidden file `name` in `folder_fd`, open for reading and writing, into `made`
+// (filled in place: a MadeFile does not move); false with `error` set when it cannot.
+bool Make(std::optional<MadeFile>& made, int folder_fd, const std::string& name, int& error) {
   const int fd =
       ::openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = errno;
-    return std::nullopt;
+    return false;
   }
-  return std::optional<MadeFile>(std::in_place, folder_fd, name, UniqueFd(fd));
+  made.emplace(folder_fd, name, UniqueFd(fd));
+  return true;
 }
 
 // Opens (making where missing) the folders of `relative` below `root_fd`, syncing each folder
@@ -143,8 +145,9 @@ std::string CheckResult(int folder_fd, const std::string& name, const HeaderByte
 std::string PutBack(int folder_fd, const std::string& name, int from_fd, const struct stat& old,
                     std::vector<std::uint8_t>& buffer) {
   int error = 0;
-  auto fresh = Make(folder_fd, HiddenName(name, HiddenKind::kRestore), error);
-  if (!fresh) return Failed("cannot make a file to put it back", error);
+  std::optional<MadeFile> fresh;
+  if (!Make(fresh, folder_fd, HiddenName(name, HiddenKind::kRestore), error))
+    return Failed("cannot make a file to put it back", error);
   for (std::uint64_t offset = 0;;) {
     const long long n = ReadAt(from_fd, buffer, offset);
     if (n < 0) return Failed("cannot read the backup", static_cast<int>(-n));
@@ -184,174 +187,233 @@ bool IsImage(int folder_fd, const std::string& name, const struct stat& image) {
          status.st_dev == image.st_dev && status.st_ino == image.st_ino;
 }
 
+// One header replacement, a method per step. Members are declared in the order the original
+// steps make them, so a write given up part way removes its new file, then its copy, and only
+// then closes the folders they were made in.
+class Replacement {
+ public:
+  Replacement(const HeaderChange& change, const BackupPlace& backup)
+      : change_(change), backup_(backup) {}
+
+  // Each step gives the outcome to report when the write stops there, or nothing to go on.
+
+  // The image as the plan read it: a plain file with one name and the header the plan saw.
+  std::optional<ReplaceOutcome> OpenImage() {
+    if (auto refusal = ReplaceRefusal(change_.path)) {
+      return Outcome(ReplaceResult::kRefused, *refusal);
+    }
+    name_ = NameOf(change_.path);
+    folder_ = UniqueFd(::open(FolderOf(change_.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.valid()) {
+      return Outcome(ReplaceResult::kRefused, Failed("cannot open its folder", errno));
+    }
+    image_ = UniqueFd(
+        ::openat(folder_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!image_.valid()) return Outcome(ReplaceResult::kRefused, Failed("cannot open it", errno));
+    if (::fstat(image_.get(), &old_) != 0) {
+      return Outcome(ReplaceResult::kRefused, Failed("cannot look at it", errno));
+    }
+    if (!S_ISREG(old_.st_mode) || old_.st_nlink != 1) {
+      return Outcome(ReplaceResult::kRefused, "it changed into something else while being read");
+    }
+    size_ = static_cast<std::uint64_t>(old_.st_size);
+    HeaderBytes header{};
+    if (size_ < kHeaderSize || ReadAt(image_.get(), header, 0) != long(kHeaderSize) ||
+        header != change_.old_header) {
+      return Outcome(ReplaceResult::kRefused, "its header changed since it was read");
+    }
+    return std::nullopt;
+  }
+
+  // The hidden copy (in the backup folder, or beside the image) and the hidden new file.
+  std::optional<ReplaceOutcome> MakeFiles() {
+    int error = 0;
+    beside_ = backup_.folder_fd < 0;
+    if (beside_) {
+      copy_folder_ = UniqueFd(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0));
+      copy_name_ = HiddenName(name_, HiddenKind::kOld);
+      backup_path_ = FolderOf(change_.path) + "/" + copy_name_;
+    } else {
+      copy_folder_ = OpenFolders(backup_.folder_fd, backup_.relative_path, error);
+      if (!copy_folder_.valid()) {
+        return Outcome(ReplaceResult::kNotWritten, Failed("cannot make the backup folder", error));
+      }
+      copy_name_ = NameOf(backup_.relative_path);
+      backup_path_ = backup_.folder_path + "/" + backup_.relative_path;
+    }
+    if (!Make(copy_, copy_folder_.get(),
+              beside_ ? copy_name_ : HiddenName(copy_name_, HiddenKind::kCopy), error)) {
+      return Outcome(ReplaceResult::kNotWritten, Failed("cannot make the backup", error));
+    }
+    if (!Make(fresh_, folder_.get(), HiddenName(name_, HiddenKind::kNew), error)) {
+      return Outcome(ReplaceResult::kNotWritten, Failed("cannot make the new file", error));
+    }
+    return std::nullopt;
+  }
+
+  // One pass over the old file feeds the copy, the new file and the digests; the image must be
+  // the same file, unchanged, at the end of it.
+  std::optional<ReplaceOutcome> CopyThrough() {
+    int error = 0;
+    buffer_.resize(kChunk);
+    info::Sha1Context whole_sha1;
+    info::Sha1Context data_sha1;
+    std::uint64_t offset = 0;
+    for (;;) {
+      const long long n = ReadAt(image_.get(), buffer_, offset);
+      if (n < 0) {
+        return Outcome(ReplaceResult::kNotWritten, Failed("cannot read it", int(-n)));
+      }
+      if (n == 0) break;
+      const std::span<const std::uint8_t> chunk(buffer_.data(), static_cast<std::size_t>(n));
+      whole_sha1.Update(chunk);
+      if ((error = WriteFully(copy_->fd(), chunk)) != 0) {
+        return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the backup", error));
+      }
+      std::span<const std::uint8_t> rest = chunk;
+      if (offset == 0) {
+        if ((error = WriteFully(fresh_->fd(), change_.new_header)) != 0) {
+          return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the new file", error));
+        }
+        rest = chunk.subspan(kHeaderSize);
+      }
+      data_sha1.Update(rest);
+      if ((error = WriteFully(fresh_->fd(), rest)) != 0) {
+        return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the new file", error));
+      }
+      offset += static_cast<std::uint64_t>(n);
+    }
+    struct stat after {};
+    if (::fstat(image_.get(), &after) != 0 || !SameFile(old_, after) || offset != size_) {
+      return Outcome(ReplaceResult::kRefused, "it changed while being read");
+    }
+    whole_ = whole_sha1.Finish();
+    data_ = data_sha1.Finish();
+    if (change_.old_sha1 && *change_.old_sha1 != whole_) {
+      return Outcome(ReplaceResult::kRefused, "it changed since it was read");
+    }
+    return std::nullopt;
+  }
+
+  // 1. The copy is whole and has its place before anything else happens.
+  std::optional<ReplaceOutcome> PlaceBackup() {
+    int error = 0;
+    (void)CopyAttributes(image_.get(), old_, copy_->fd());  // a copy the user owns is as good
+    if ((error = CopyTimes(old_, copy_->fd())) != 0 || (error = SyncFile(copy_->fd())) != 0) {
+      return Outcome(ReplaceResult::kNotWritten, Failed("cannot finish the backup", error));
+    }
+    if (!beside_) {
+      if (::renameat2(copy_folder_.get(), copy_->name().c_str(), copy_folder_.get(),
+                      copy_name_.c_str(), RENAME_NOREPLACE) == 0) {
+        copy_->Keep();
+      } else if (errno != EEXIST) {
+        return Outcome(ReplaceResult::kNotWritten, Failed("cannot name the backup", errno));
+      } else if (IsImage(copy_folder_.get(), copy_name_, old_)) {
+        return Outcome(ReplaceResult::kNotWritten,
+                       "the backup would be the image itself; choose another --backup folder");
+      } else if (!SameContent(copy_folder_.get(), copy_name_, whole_, buffer_)) {
+        return Outcome(ReplaceResult::kNotWritten, "the backup folder already holds a different " +
+                                                       PrintableText(backup_path_) +
+                                                       "; choose another --backup folder");
+      }
+    }
+    if ((error = SyncFile(copy_folder_.get())) != 0) {
+      return Outcome(ReplaceResult::kNotWritten, Failed("cannot sync the backup folder", error));
+    }
+    return std::nullopt;
+  }
+
+  // 2. The new file, as the old one was but for the header.
+  std::optional<ReplaceOutcome> FinishNewFile() {
+    int error = 0;
+    if ((error = CopyAttributes(image_.get(), old_, fresh_->fd())) != 0) {
+      return Outcome(ReplaceResult::kNotWritten,
+                     Failed("cannot give the new file the old one's owner and mode", error));
+    }
+    if ((error = SyncFile(fresh_->fd())) != 0) {
+      return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the new file", error));
+    }
+    return std::nullopt;
+  }
+
+  // 3. In its place, unless someone changed or replaced the image meanwhile.
+  std::optional<ReplaceOutcome> RenameOver(const ReplaceHooks& hooks) {
+    struct stat now {};
+    if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(old_, now)) {
+      return Outcome(ReplaceResult::kRefused, "it changed while being written");
+    }
+    if (::renameat(folder_.get(), fresh_->name().c_str(), folder_.get(), name_.c_str()) != 0) {
+      return Outcome(ReplaceResult::kNotWritten, Failed("cannot rename the new file", errno));
+    }
+    fresh_->Keep();
+    sync_error_ = SyncFile(folder_.get());
+    if (hooks.after_rename) hooks.after_rename(change_.path);
+    return std::nullopt;
+  }
+
+  // 4. Read back; the old file returns when the result is not what was meant.
+  ReplaceOutcome CheckOrPutBack() {
+    std::string problem = sync_error_ != 0 ? Failed("cannot sync its folder", sync_error_)
+                                           : CheckResult(folder_.get(), name_, change_.new_header,
+                                                         data_, size_, buffer_);
+    if (problem.empty()) {
+      DropHiddenCopy();
+      return Outcome(ReplaceResult::kReplaced, {}, backup_path_);
+    }
+    if (beside_) copy_->Keep();  // until the old file is back, the copy is the only one
+    const std::string put_back = PutBack(folder_.get(), name_, copy_->fd(), old_, buffer_);
+    if (!put_back.empty()) {
+      return Outcome(ReplaceResult::kNotRestored,
+                     problem + ", and the old file could not be put back (" + put_back +
+                         "); it is kept in " + PrintableText(backup_path_),
+                     backup_path_);
+    }
+    DropHiddenCopy();
+    return Outcome(ReplaceResult::kRestored, problem + "; the old file was put back", backup_path_);
+  }
+
+ private:
+  // A copy hidden beside the image is not kept once the image is as meant.
+  void DropHiddenCopy() {
+    if (!beside_) return;
+    ::unlinkat(folder_.get(), copy_->name().c_str(), 0);
+    copy_->Keep();
+    (void)SyncFile(folder_.get());
+    backup_path_.clear();
+  }
+
+  const HeaderChange& change_;
+  const BackupPlace& backup_;
+  std::string name_;
+  UniqueFd folder_;
+  UniqueFd image_;
+  struct stat old_ {};
+  std::uint64_t size_ = 0;
+  UniqueFd copy_folder_;
+  std::string copy_name_;
+  std::string backup_path_;
+  bool beside_ = false;
+  std::optional<MadeFile> copy_;
+  std::optional<MadeFile> fresh_;
+  std::vector<std::uint8_t> buffer_;
+  info::Sha1Value whole_{};
+  info::Sha1Value data_{};
+  int sync_error_ = 0;
+};
+
 }  // namespace
 
 ReplaceOutcome ReplaceHeader(const HeaderChange& change, const BackupPlace& backup,
                              const ReplaceHooks& hooks) {
-  if (auto refusal = ReplaceRefusal(change.path)) {
-    return Outcome(ReplaceResult::kRefused, *refusal);
-  }
-  const std::string name = NameOf(change.path);
-  UniqueFd folder(::open(FolderOf(change.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) {
-    return Outcome(ReplaceResult::kRefused, Failed("cannot open its folder", errno));
-  }
-  UniqueFd image(
-      ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!image.valid()) return Outcome(ReplaceResult::kRefused, Failed("cannot open it", errno));
-  struct stat old {};
-  if (::fstat(image.get(), &old) != 0) {
-    return Outcome(ReplaceResult::kRefused, Failed("cannot look at it", errno));
-  }
-  if (!S_ISREG(old.st_mode) || old.st_nlink != 1) {
-    return Outcome(ReplaceResult::kRefused, "it changed into something else while being read");
-  }
-  const auto size = static_cast<std::uint64_t>(old.st_size);
-  HeaderBytes header{};
-  if (size < kHeaderSize || ReadAt(image.get(), header, 0) != long(kHeaderSize) ||
-      header != change.old_header) {
-    return Outcome(ReplaceResult::kRefused, "its header changed since it was read");
-  }
-
-  // Where the copy of the old file goes: the backup folder, or hidden beside the image.
-  int error = 0;
-  UniqueFd copy_folder;
-  std::string copy_name;
-  std::string backup_path;
-  const bool beside = backup.folder_fd < 0;
-  if (beside) {
-    copy_folder = UniqueFd(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
-    copy_name = HiddenName(name, HiddenKind::kOld);
-    backup_path = FolderOf(change.path) + "/" + copy_name;
-  } else {
-    copy_folder = OpenFolders(backup.folder_fd, backup.relative_path, error);
-    if (!copy_folder.valid()) {
-      return Outcome(ReplaceResult::kNotWritten, Failed("cannot make the backup folder", error));
-    }
-    copy_name = NameOf(backup.relative_path);
-    backup_path = backup.folder_path + "/" + backup.relative_path;
-  }
-  auto copy =
-      Make(copy_folder.get(), beside ? copy_name : HiddenName(copy_name, HiddenKind::kCopy), error);
-  if (!copy) return Outcome(ReplaceResult::kNotWritten, Failed("cannot make the backup", error));
-  auto fresh = Make(folder.get(), HiddenName(name, HiddenKind::kNew), error);
-  if (!fresh) {
-    return Outcome(ReplaceResult::kNotWritten, Failed("cannot make the new file", error));
-  }
-
-  // One pass over the old file feeds the copy, the new file and the digests.
-  std::vector<std::uint8_t> buffer(kChunk);
-  info::Sha1Context whole_sha1;
-  info::Sha1Context data_sha1;
-  std::uint64_t offset = 0;
-  for (;;) {
-    const long long n = ReadAt(image.get(), buffer, offset);
-    if (n < 0) {
-      return Outcome(ReplaceResult::kNotWritten, Failed("cannot read it", int(-n)));
-    }
-    if (n == 0) break;
-    const std::span<const std::uint8_t> chunk(buffer.data(), static_cast<std::size_t>(n));
-    whole_sha1.Update(chunk);
-    if ((error = WriteFully(copy->fd(), chunk)) != 0) {
-      return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the backup", error));
-    }
-    std::span<const std::uint8_t> rest = chunk;
-    if (offset == 0) {
-      if ((error = WriteFully(fresh->fd(), change.new_header)) != 0) {
-        return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the new file", error));
-      }
-      rest = chunk.subspan(kHeaderSize);
-    }
-    data_sha1.Update(rest);
-    if ((error = WriteFully(fresh->fd(), rest)) != 0) {
-      return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the new file", error));
-    }
-    offset += static_cast<std::uint64_t>(n);
-  }
-  struct stat after {};
-  if (::fstat(image.get(), &after) != 0 || !SameFile(old, after) || offset != size) {
-    return Outcome(ReplaceResult::kRefused, "it changed while being read");
-  }
-  const info::Sha1Value whole = whole_sha1.Finish();
-  const info::Sha1Value data = data_sha1.Finish();
-  if (change.old_sha1 && *change.old_sha1 != whole) {
-    return Outcome(ReplaceResult::kRefused, "it changed since it was read");
-  }
-
-  // 1. The copy is whole and has its place before anything else happens.
-  (void)CopyAttributes(image.get(), old, copy->fd());  // a copy the user owns is as good
-  if ((error = CopyTimes(old, copy->fd())) != 0 || (error = SyncFile(copy->fd())) != 0) {
-    return Outcome(ReplaceResult::kNotWritten, Failed("cannot finish the backup", error));
-  }
-  if (!beside) {
-    if (::renameat2(copy_folder.get(), copy->name().c_str(), copy_folder.get(), copy_name.c_str(),
-                    RENAME_NOREPLACE) == 0) {
-      copy->Keep();
-    } else if (errno != EEXIST) {
-      return Outcome(ReplaceResult::kNotWritten, Failed("cannot name the backup", errno));
-    } else if (IsImage(copy_folder.get(), copy_name, old)) {
-      return Outcome(ReplaceResult::kNotWritten,
-                     "the backup would be the image itself; choose another --backup folder");
-    } else if (!SameContent(copy_folder.get(), copy_name, whole, buffer)) {
-      return Outcome(ReplaceResult::kNotWritten, "the backup folder already holds a different " +
-                                                     PrintableText(backup_path) +
-                                                     "; choose another --backup folder");
-    }
-  }
-  if ((error = SyncFile(copy_folder.get())) != 0) {
-    return Outcome(ReplaceResult::kNotWritten, Failed("cannot sync the backup folder", error));
-  }
-
-  // 2. The new file, as the old one was but for the header.
-  if ((error = CopyAttributes(image.get(), old, fresh->fd())) != 0) {
-    return Outcome(ReplaceResult::kNotWritten,
-                   Failed("cannot give the new file the old one's owner and mode", error));
-  }
-  if ((error = SyncFile(fresh->fd())) != 0) {
-    return Outcome(ReplaceResult::kNotWritten, Failed("cannot write the new file", error));
-  }
-
-  // 3. In its place, unless someone changed or replaced the image meanwhile.
-  struct stat now {};
-  if (::fstatat(folder.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !SameFile(old, now)) {
-    return Outcome(ReplaceResult::kRefused, "it changed while being written");
-  }
-  if (::renameat(folder.get(), fresh->name().c_str(), folder.get(), name.c_str()) != 0) {
-    return Outcome(ReplaceResult::kNotWritten, Failed("cannot rename the new file", errno));
-  }
-  fresh->Keep();
-  const int sync_error = SyncFile(folder.get());
-  if (hooks.after_rename) hooks.after_rename(change.path);
-
-  // 4. Read back; the old file returns when the result is not what was meant.
-  std::string problem =
-      sync_error != 0 ? Failed("cannot sync its folder", sync_error)
-                      : CheckResult(folder.get(), name, change.new_header, data, size, buffer);
-  if (problem.empty()) {
-    if (beside) {
-      ::unlinkat(folder.get(), copy->name().c_str(), 0);
-      copy->Keep();
-      (void)SyncFile(folder.get());
-      backup_path.clear();
-    }
-    return Outcome(ReplaceResult::kReplaced, {}, backup_path);
-  }
-  if (beside) copy->Keep();  // until the old file is back, the copy is the only one
-  const std::string put_back = PutBack(folder.get(), name, copy->fd(), old, buffer);
-  if (!put_back.empty()) {
-    return Outcome(ReplaceResult::kNotRestored,
-                   problem + ", and the old file could not be put back (" + put_back +
-                       "); it is kept in " + PrintableText(backup_path),
-                   backup_path);
-  }
-  if (beside) {
-    ::unlinkat(folder.get(), copy->name().c_str(), 0);
-    copy->Keep();
-    (void)SyncFile(folder.get());
-    backup_path.clear();
-  }
-  return Outcome(ReplaceResult::kRestored, problem + "; the old file was put back", backup_path);
+  Replacement replacement(change, backup);
+  if (auto stop = replacement.OpenImage()) return *stop;
+  if (auto stop = replacement.MakeFiles()) return *stop;
+  if (auto stop = replacement.CopyThrough()) return *stop;
+  if (auto stop = replacement.PlaceBackup()) return *stop;
+  if (auto stop = replacement.FinishNewFile()) return *stop;
+  if (auto stop = replacement.RenameOver(hooks)) return *stop;
+  return replacement.CheckOrPutBack();
 }
 
 }  // namespace marvoc::repair
