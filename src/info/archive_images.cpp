@@ -9,7 +9,6 @@
 #include <semaphore>
 
 #include "archive/archive_reader.h"
-#include "cartridge/ines_layout.h"
 #include "info/path_walk.h"
 #include "info/read_image.h"
 #include "info/saturating_size.h"
@@ -118,13 +117,7 @@ ImageReport ReadMember(ArchiveReader& reader, const MemberEntry& entry, const st
     return failed("larger than " + std::to_string(bound) +
                   " bytes (its header's size and 1 MiB), not read");
   }
-  ImageHasher hasher(
-      SectionBounds{
-          .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
-          .prg_size = report.facts.prg_rom_size,
-          .chr_size = report.facts.chr_rom_size,
-      },
-      rules.extra);
+  ImageHasher hasher(SectionsOf(report.facts), rules.extra);
   while (filled > 0) {
     hasher.Feed(buffer.first(filled));
     if (filled < buffer.size()) break;  // the member's end

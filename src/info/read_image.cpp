@@ -104,6 +104,14 @@ std::string StartsWith(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+SectionBounds SectionsOf(const HeaderFacts& facts) {
+  return SectionBounds{
+      .rom_start = kHeaderSize + (facts.trainer ? ines::kTrainerSize : 0),
+      .prg_size = facts.prg_rom_size,
+      .chr_size = facts.chr_rom_size,
+  };
+}
+
 std::string HeaderRefusal(std::span<const std::uint8_t> start) {
   if (start.size() < kHeaderSize) {
     return NotAnImage(std::to_string(start.size()) + " bytes, shorter than the 16-byte header");
@@ -140,13 +148,7 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer,
   std::memcpy(header.data(), buffer.data(), header.size());
 
   report.facts = DecodeHeader(header, report.file_size);
-  ImageHasher hasher(
-      SectionBounds{
-          .rom_start = kHeaderSize + (report.facts.trainer ? ines::kTrainerSize : 0),
-          .prg_size = report.facts.prg_rom_size,
-          .chr_size = report.facts.chr_rom_size,
-      },
-      options.extra);
+  ImageHasher hasher(SectionsOf(report.facts), options.extra);
   std::uint64_t total = 0;
   while (got > 0) {
     total += static_cast<std::uint64_t>(got);

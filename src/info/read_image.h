@@ -33,4 +33,8 @@ ImageReport ReadImage(const std::string& path, std::span<std::uint8_t> buffer,
 // image: too short for the header, or a magic that is not "NES" and 26; empty when it may be.
 std::string HeaderRefusal(std::span<const std::uint8_t> start);
 
+// Where the sections of an image with these header facts lie, for its hasher: the ROM after
+// the header and any trainer, then the program and video ROM the header declares.
+SectionBounds SectionsOf(const HeaderFacts& facts);
+
 }  // namespace marvoc::info
