@@ -62,6 +62,47 @@ bool IsMarked(const std::string& folder) {
          held.compare(0, identity.size(), identity) == 0;
 }
 
+void SyncFolder(const std::string& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) (void)SyncFile(fd.get());
+}
+
+// Makes `path` and the folders missing above it, as mkdir -p does; each folder made is
+// fsynced with the folder that holds its entry. Empty, or why it cannot be made; a part that
+// is there and is no folder is found before anything is made.
+std::string MakeFolders(const std::string& path) {
+  std::vector<std::string> made;
+  std::string prefix = path.front() == '/' ? "/" : "";
+  std::string error;
+  for (std::size_t start = 0; start <= path.size() && error.empty();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty()) continue;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    prefix += part;
+    struct stat status {};
+    if (::stat(prefix.c_str(), &status) != 0) {
+      if (errno != ENOENT) {
+        error = ErrorText(errno);
+      } else if (::mkdir(prefix.c_str(), 0755) == 0) {
+        made.push_back(prefix);
+        continue;
+      } else if (errno != EEXIST || ::stat(prefix.c_str(), &status) != 0) {
+        error = ErrorText(errno);
+      }
+    }
+    if (error.empty() && !S_ISDIR(status.st_mode))
+      error = PrintableText(prefix) + " is not a folder";
+  }
+  for (const std::string& folder : made) {
+    SyncFolder(folder);
+    SyncFolder(FolderOf(folder));
+  }
+  return error;
+}
+
 }  // namespace
 
 std::string RelativePath(const std::string& root, const std::string& image_path) {
@@ -91,8 +132,9 @@ std::string BackupFolder::Open() {
   if (!error_.empty()) return error_;
   if (!requested_.empty()) {
     path_ = WithoutTrailingSlashes(requested_);
-    if (::mkdir(path_.c_str(), 0755) != 0 && errno != EEXIST) {
-      error_ = "cannot make the backup folder " + PrintableText(path_) + ": " + ErrorText(errno);
+    const std::string problem = MakeFolders(path_);
+    if (!problem.empty()) {
+      error_ = "cannot make the backup folder " + PrintableText(path_) + ": " + problem;
       return error_;
     }
   } else {
@@ -106,8 +148,7 @@ std::string BackupFolder::Open() {
       }
     }
     // The new folder's entry in the current directory is part of the backup.
-    UniqueFd here(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (here.valid()) (void)SyncFile(here.get());
+    SyncFolder(".");
   }
   fd_ = UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd_.valid()) {

@@ -1,6 +1,6 @@
 #pragma once
 // Where a --fix-headers --write run keeps the old files: the folder --backup names (made when
-// missing), or a new `marvoc-backup-YYYYMMDD-HHMMSS` in the current directory (`-N` added
+// missing, with the folders missing above it), or a new `marvoc-backup-YYYYMMDD-HHMMSS` in the current directory (`-N` added
 // when that is taken), made at the first image written so that a run that writes nothing
 // leaves no folder behind. Inside it each image keeps its path relative to the PATH it was
 // found under (a PATH that is a file: its name); with several PATHs each has a subfolder of

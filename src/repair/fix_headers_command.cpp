@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "dat/dat_index.h"
@@ -106,6 +108,8 @@ class FixRun {
           ": cannot use this ROM database: " + PrintableText(loaded.error) + "\n");
       return kExitBadArgument;
     }
+    // A --backup folder that is there already may be one a killed run was writing into.
+    if (!request_.backup_folder.empty()) leftovers_.VisitTree(request_.backup_folder);
     std::vector<std::string> paths;
     for (const std::string& path : request_.paths) {
       if (auto refusal = LinkRefusal(path)) {
@@ -168,6 +172,7 @@ class FixRun {
   // One report from the walk; false once the output cannot be written.
   bool Take(const info::ImageReport& report) {
     if (InBackupFolder(report.path)) return true;
+    if (MetBefore(report)) return true;
     leftovers_.Visit(report.path);
     const PlannedFix plan = PlanFix(report, request_.form);
     if (!Tally(report, plan)) return true;
@@ -182,6 +187,7 @@ class FixRun {
     if (skipped_.insert(*backup).second) {
       Say("marvoc: " + PrintableText(*backup) +
           ": a --fix-headers backup folder; what it holds is left alone\n");
+      leftovers_.VisitTree(*backup);
     }
     return true;
   }
@@ -233,6 +239,7 @@ class FixRun {
       return Print(ChangeBlock(report.path, plan, {}));
     }
     const ReplaceOutcome outcome = Write(report.path, plan, report.digests.file.sha1);
+    Remember(report);  // a file written is the same image under a new inode
     switch (outcome.result) {
       case ReplaceResult::kReplaced:
         ++counts_.to_change;
@@ -246,6 +253,33 @@ class FixRun {
         break;
     }
     return Print(ChangeBlock(report.path, plan, OutcomeLine(outcome)));
+  }
+
+  // The file a report is about, as the host knows it: device, inode and, inside an archive,
+  // the member. Nothing for a file that cannot be looked at, or that has other hard links
+  // (each of its names is refused as such).
+  static std::optional<std::tuple<dev_t, ino_t, std::string>> Identity(
+      const info::ImageReport& report) {
+    struct stat status {};
+    if (::lstat(report.path.c_str(), &status) != 0 ||
+        (S_ISREG(status.st_mode) && status.st_nlink > 1)) {
+      return std::nullopt;
+    }
+    return std::tuple(status.st_dev, status.st_ino, report.member ? report.member->name : "");
+  }
+  void Remember(const info::ImageReport& report) {
+    if (const auto identity = Identity(report)) met_.emplace(*identity, Shown(report));
+  }
+  // Whether the file was met already in this run (the same PATH given twice, or two PATHs
+  // that reach the same file): it is taken once, and the repeat says so.
+  bool MetBefore(const info::ImageReport& report) {
+    const auto identity = Identity(report);
+    if (!identity) return false;
+    const auto [known, first] = met_.emplace(*identity, Shown(report));
+    if (first) return false;
+    Say("marvoc: " + PrintableText(Shown(report)) + ": the same file as " +
+        PrintableText(known->second) + ", met again; taken once\n");
+    return true;
   }
 
   ReplaceOutcome Write(const std::string& path, const PlannedFix& plan,
@@ -263,6 +297,7 @@ class FixRun {
   LeftoverWatch leftovers_;
   FixCounts counts_;
   std::set<std::string> skipped_;  // backup folders met in the walk
+  std::map<std::tuple<dev_t, ino_t, std::string>, std::string> met_;  // files taken -> shown as
   int output_error_ = 0;
 };
 

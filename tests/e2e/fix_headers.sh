@@ -218,6 +218,48 @@ check leftover-new grep -qF 'marvoc: left over by an interrupted --fix-headers r
 check leftover-old grep -qF 'marvoc: left over by an interrupted --fix-headers run: roms/sub/.b_attr.nes.marvoc-old-4243 (b_attr.nes as it was before the change; keep it' "$WORK/err"
 check leftover-not-counted grep -q ': 6 images, ' "$WORK/err"
 
+# A backup copy a killed run left unfinished in the --backup folder this run uses is named too,
+# and left as it is; the run writes its own backups beside it.
+fresh backup-leftover
+mkdir -p "$T/kept/sub"
+head -c 100 "$T/roms/sub/b_attr.nes" >"$T/kept/sub/.b_attr.nes.marvoc-copy-4244"
+run_in "$T" --fix-headers --write --backup kept "${DATS[@]}" roms
+expect_status backup-leftover-status 0
+check backup-leftover-named grep -qxF 'marvoc: left over by an interrupted --fix-headers run: kept/sub/.b_attr.nes.marvoc-copy-4244 (an unfinished backup copy of b_attr.nes; it can be removed)' "$WORK/err"
+check backup-leftover-kept test "$(stat -c %s "$T/kept/sub/.b_attr.nes.marvoc-copy-4244")" -eq 100
+check backup-leftover-not-counted grep -q ': 6 images, ' "$WORK/err"
+check backup-leftover-backup cmp -s "$WORK/pristine/roms/sub/b_attr.nes" "$T/kept/sub/b_attr.nes"
+
+# --- --backup makes the folders missing above it; a part that is a file is an error, and
+# nothing is written.
+fresh backup-parents
+run_in "$T" --fix-headers --write --backup new/deep/b "${DATS[@]}" roms
+expect_status backup-parents-status 0
+check backup-parents-made cmp -s "$WORK/pristine/roms/a_fix.nes" "$T/new/deep/b/a_fix.nes"
+expect_images "$T" nes2 "${CHANGING[@]}"
+fresh backup-file-part
+printf 'x' >"$T/file"
+snapshot "$T" >"$WORK/before"
+run_in "$T" --fix-headers --write --backup file/deep/b "${DATS[@]}" roms
+expect_status backup-file-part-status 1
+check backup-file-part-said grep -qF 'not written, left as it was: cannot make the backup folder file/deep/b: file is not a folder' "$WORK/err"
+snapshot "$T" >"$WORK/after"
+check backup-file-part-nothing-changed cmp -s "$WORK/before" "$WORK/after"
+
+# --- The same image reached twice in one run (the same PATH twice, a PATH inside another) is
+# taken once, with a note; the status is what it would be without the repeat.
+fresh twice
+run_in "$T" --fix-headers "${DATS[@]}" roms roms/sub ./roms/a_fix.nes
+expect_status twice-dry-status 1
+check twice-dry-blocks test "$(grep -c '^\S' "$WORK/out")" -eq 4
+check twice-dry-note grep -qxF 'marvoc: ./roms/a_fix.nes: the same file as roms/a_fix.nes, met again; taken once' "$WORK/err"
+check twice-dry-counted-once grep -q ': 6 images, 1 right, 4 to change, 0 refused' "$WORK/err"
+run_in "$T" --fix-headers --write "${DATS[@]}" roms ./roms/a_fix.nes roms
+expect_status twice-write-status 0
+check twice-write-note grep -qxF 'marvoc: ./roms/a_fix.nes: the same file as roms/a_fix.nes, met again; taken once' "$WORK/err"
+check twice-write-not-refused grep -q ", 0 refused, " "$WORK/err"
+expect_images "$T" nes2 "${CHANGING[@]}"
+
 # --- Usage errors and a broken database: status 2, nothing scanned.
 fresh usage
 printf '<datafile><game name="x"><rom name="a" size="1"' >"$T/broken.xml"

@@ -1,6 +1,7 @@
 #include "repair/backup_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "linux_fs/temp_tree.h"
@@ -60,6 +61,26 @@ TEST(BackupFolder, SeveralPathsGetASubfolderEach) {
   EXPECT_EQ(open.PlaceFor("b/roms/g.nes").relative_path, "roms-2/g.nes");
   EXPECT_EQ(open.PlaceFor("x.nes").relative_path, "x.nes/x.nes");
   EXPECT_EQ(open.path(), tree.Path("b"));
+}
+
+TEST(BackupFolder, MissingFoldersAboveAreMadeAndAFileOnTheWayIsAnError) {
+  TempTree tree;
+  tree.Write("file", "x");
+  for (const std::string requested : {"a/b//c/", "a/b/d", "a"}) {
+    SCOPED_TRACE(requested);
+    BackupFolder folder(tree.Path(requested), {"roms"});
+    EXPECT_EQ(folder.Open(), "");
+    struct stat status {};
+    EXPECT_EQ(stat(tree.Path(requested).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+  }
+  for (const std::string requested : {"file", "file/b", "a/b/c/.marvoc-backup/x"}) {
+    SCOPED_TRACE(requested);
+    BackupFolder folder(tree.Path(requested), {"roms"});
+    const std::string problem = folder.Open();
+    EXPECT_NE(problem.find("is not a folder"), std::string::npos) << problem;
+  }
+  EXPECT_EQ(testing::Entries(tree.root()).size(), 2u);  // a and file, nothing more
 }
 
 }  // namespace
