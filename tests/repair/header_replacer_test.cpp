@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -203,10 +204,15 @@ TEST_F(HeaderReplacer, AFileTheUserCannotWriteIsRefused) {
 // the old bytes (or, in a run with hidden copies, has been verified), and whatever else is
 // left in the image folder is a hidden leftover that no scan takes for an image. Before each
 // run some new images are put back to old, so that every run has work to be killed in; the
-// kill comes anywhere within the time a whole run takes.
+// kill comes anywhere within the time a whole run takes. That time is measured once and
+// shortened whenever a run ends before its kill, and after the first runs they go on until enough
+// kills have landed midway, so that a busy machine changes how long the test takes, not what it
+// shows.
 TEST_F(HeaderReplacer, KilledAtRandomMomentsEveryImageIsOldOrNewAndEveryNewOneIsBackedUp) {
   constexpr int kImages = 12;
-  constexpr int kRuns = 150;
+  constexpr int kRuns = 150;         // at the least
+  constexpr int kWantedMidway = 38;  // kills that land with some images old and some new
+  constexpr int kMaxRuns = 600;
   std::vector<std::string> olds;
   std::vector<std::string> names;
   for (int i = 0; i < kImages; ++i) {
@@ -234,14 +240,15 @@ TEST_F(HeaderReplacer, KilledAtRandomMomentsEveryImageIsOldOrNewAndEveryNewOneIs
   const pid_t first = run_child(0);
   ASSERT_GT(first, 0);
   waitpid(first, nullptr, 0);
-  const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
+  auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
 
   std::mt19937 random(20261231);
   std::vector<bool> verified_without_backup(kImages, false);
   int cut_short = 0;  // runs killed with some images old and some new
-  for (int run = 1; run <= kRuns; ++run) {
+  int run = 1;
+  for (; run <= kRuns || (run <= kMaxRuns && cut_short < kWantedMidway); ++run) {
     for (int i = 0; i < kImages; ++i) {
       if (random() % 2 == 0) {
         WriteWhole(tree_.Path("roms/" + names[std::size_t(i)]), olds[std::size_t(i)]);
@@ -254,6 +261,7 @@ TEST_F(HeaderReplacer, KilledAtRandomMomentsEveryImageIsOldOrNewAndEveryNewOneIs
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) whole_run = std::max<decltype(whole_run)>(1000, whole_run * 3 / 4);
 
     int news = 0;
     for (int i = 0; i < kImages; ++i) {
@@ -286,9 +294,9 @@ TEST_F(HeaderReplacer, KilledAtRandomMomentsEveryImageIsOldOrNewAndEveryNewOneIs
       ASSERT_NE(image, ParseHiddenName(entry).has_value()) << "stray entry " << entry;
     }
   }
-  std::printf("kill test: %d runs, a whole run %lld us, %d killed midway\n", kRuns,
+  std::printf("kill test: %d runs, a whole run %lld us at the end, %d killed midway\n", run - 1,
               static_cast<long long>(whole_run), cut_short);
-  EXPECT_GT(cut_short, kRuns / 4) << "the kills did not land inside the runs";
+  EXPECT_GE(cut_short, kWantedMidway) << "the kills did not land inside the runs";
 }
 
 }  // namespace
