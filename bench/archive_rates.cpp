@@ -6,42 +6,22 @@
 //
 // usage: archive_rates LIST   (LIST: archive paths, separated by NUL bytes)
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "archive/archive_reader.h"
 #include "info/image_hasher.h"
+#include "one_core.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using marvoc::bench::Clock;
+using marvoc::bench::Seconds;
 constexpr std::size_t kBuffer = 256 * 1024;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-void PinToOneCore() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    ::sched_setaffinity(0, sizeof one, &one);
-    return;
-  }
-}
 
 }  // namespace
 
@@ -53,20 +33,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: archive_rates LIST\n");
     return 2;
   }
-  std::ifstream list_file(argv[1], std::ios::binary);
-  const std::string list((std::istreambuf_iterator<char>(list_file)),
-                         std::istreambuf_iterator<char>());
-  PinToOneCore();
+  const std::vector<std::string> paths = marvoc::bench::ReadPathList(argv[1]);
+  marvoc::bench::PinToOneCore();
   std::vector<std::uint8_t> buffer(kBuffer);
   std::uint64_t bytes = 0;
   double decode = 0;
   double hash = 0;
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find('\0', at);
-    if (end == std::string::npos) end = list.size();
-    const std::string path = list.substr(at, end - at);
-    at = end + 1;
-    if (path.empty()) continue;
+  for (const std::string& path : paths) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     // The members decoded first (timed), then digested from memory (timed apart).

@@ -9,40 +9,21 @@
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <nettle/sha1.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "one_core.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using marvoc::bench::Clock;
+using marvoc::bench::Seconds;
 constexpr std::size_t kBuffer = 256 * 1024;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-void PinToOneCore() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    ::sched_setaffinity(0, sizeof one, &one);
-    return;
-  }
-}
 
 // Bytes a second of `step` over the buffer, repeated for about `budget` seconds; the best of
 // three such runs, as a busy machine only ever slows a run down.
@@ -68,17 +49,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: info_rates LIST\n");
     return 2;
   }
-  std::ifstream list_file(argv[1], std::ios::binary);
-  const std::string list((std::istreambuf_iterator<char>(list_file)),
-                         std::istreambuf_iterator<char>());
-  std::vector<std::string> paths;
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find('\0', at);
-    if (end == std::string::npos) end = list.size();
-    if (end > at) paths.push_back(list.substr(at, end - at));
-    at = end + 1;
-  }
-  PinToOneCore();
+  const std::vector<std::string> paths = marvoc::bench::ReadPathList(argv[1]);
+  marvoc::bench::PinToOneCore();
 
   std::vector<std::uint8_t> buffer(kBuffer);
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * 131);
