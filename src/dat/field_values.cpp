@@ -97,17 +97,6 @@ bool IsHexOfLength(std::string_view text, std::size_t digits) {
   return true;
 }
 
-std::string HexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (spaced && i > 0) hex += ' ';
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 0x0F];
-  }
-  return hex;
-}
-
 std::string Quoted(std::string_view value) {
   constexpr std::size_t kShown = 40;
   std::string quoted = "'";

@@ -26,9 +26,6 @@ std::optional<HeaderBytes> ParseHeaderHex(std::string_view text);
 // True for a string of hex digits of length `digits` (md5: 32, sha256: 64).
 bool IsHexOfLength(std::string_view text, std::size_t digits);
 
-// Bytes as lower-case hex digits, with a blank between bytes when `spaced`.
-std::string HexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced);
-
 // A value quoted for an error message, cut to a readable length.
 std::string Quoted(std::string_view value);
 

@@ -4,6 +4,7 @@
 
 #include "cartridge/ines_layout.h"
 #include "dat/field_values.h"
+#include "runtime/hex_text.h"
 
 namespace marvoc::dat {
 namespace {
@@ -132,7 +133,7 @@ void CompareNes2(Differences& d, const HeaderBytes& b, const CartridgeFacts& e) 
   const bool junk = (b[12] & 0xFC) != 0 || (console != 1 && console != 3 && b[13] != 0) ||
                     (console == 3 && (b[13] & 0xF0) != 0) || (b[14] & 0xFC) != 0 ||
                     (b[15] & 0xC0) != 0;
-  if (junk) d.Add("junk", HexBytes(b.data() + 12, 4, true), "unused bits zero");
+  if (junk) d.Add("junk", HexText({b.data() + 12, 4}, true), "unused bits zero");
 }
 
 void CompareInes(Differences& d, const HeaderBytes& b, const CartridgeFacts& e, bool archaic) {
@@ -147,13 +148,13 @@ void CompareInes(Differences& d, const HeaderBytes& b, const CartridgeFacts& e, 
   d.Check("chr_rom_size", f.chr_rom_size, e.chr_rom_size);
   CompareCommon(d, b, f, e);
   if (archaic) {
-    d.Add("junk", HexBytes(b.data() + 7, 9, true), "bytes 7-15 zero or a valid iNES/NES 2.0 form");
+    d.Add("junk", HexText({b.data() + 7, 9}, true), "bytes 7-15 zero or a valid iNES/NES 2.0 form");
     return;
   }
   d.Check("console_type", b[7] & 0x03, e.console_type);
   bool junk = false;
   for (std::size_t i = 8; i < kHeaderSize; ++i) junk = junk || b[i] != 0;
-  if (junk) d.Add("junk", HexBytes(b.data() + 8, 8, true), "bytes 8-15 zero");
+  if (junk) d.Add("junk", HexText({b.data() + 8, 8}, true), "bytes 8-15 zero");
 }
 
 }  // namespace

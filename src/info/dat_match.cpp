@@ -4,6 +4,7 @@
 
 #include "cartridge/ines_layout.h"
 #include "dat/field_values.h"
+#include "runtime/hex_text.h"
 
 namespace marvoc::info {
 namespace {
@@ -62,8 +63,8 @@ HeaderOpinion AttributeOpinion(EntryRef ref, const HeaderBytes& attribute, const
   opinion.verdict = HeaderVerdict::kDiffers;
   opinion.differences = dat::CompareHeader(keys.header, keys.form, facts);
   if (opinion.differences.empty()) {
-    opinion.differences.push_back({"header", dat::HexBytes(keys.header.data(), kHeaderSize, true),
-                                   dat::HexBytes(attribute.data(), kHeaderSize, true)});
+    opinion.differences.push_back({"header", HexText({keys.header.data(), kHeaderSize}, true),
+                                   HexText({attribute.data(), kHeaderSize}, true)});
   }
   return opinion;
 }

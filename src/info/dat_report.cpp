@@ -1,14 +1,11 @@
 #include "info/dat_report.h"
 
 #include "dat/field_values.h"
+#include "runtime/hex_text.h"
 #include "runtime/printable_text.h"
 
 namespace marvoc::info {
 namespace {
-
-std::string Hex(const HeaderBytes& bytes, bool spaced) {
-  return dat::HexBytes(bytes.data(), bytes.size(), spaced);
-}
 
 void Member(std::string& out, std::string_view key) {
   out += ',';
@@ -19,7 +16,7 @@ void Member(std::string& out, std::string_view key) {
 void OptionalHex(std::string& out, std::string_view key, const std::optional<HeaderBytes>& bytes) {
   Member(out, key);
   if (bytes) {
-    AppendJsonString(out, Hex(*bytes, false));
+    AppendJsonString(out, HexText(*bytes, false));
   } else {
     out += "null";
   }
@@ -50,9 +47,9 @@ std::string DatTextLines(const DatFindings& findings) {
     lines += "header_differs: " + d.field + " " + d.found + " -> " + d.expected + "\n";
   }
   if (findings.expected_nes2)
-    lines += "header_expected_nes2: " + Hex(*findings.expected_nes2, true) + "\n";
+    lines += "header_expected_nes2: " + HexText(*findings.expected_nes2, true) + "\n";
   if (findings.expected_ines)
-    lines += "header_expected_ines: " + Hex(*findings.expected_ines, true) + "\n";
+    lines += "header_expected_ines: " + HexText(*findings.expected_ines, true) + "\n";
   return lines;
 }
 

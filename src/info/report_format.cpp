@@ -5,24 +5,11 @@
 #include <span>
 
 #include "info/published_names.h"
+#include "runtime/hex_text.h"
 #include "runtime/printable_text.h"
 
 namespace marvoc::info {
 namespace {
-
-// Bytes as hex digits, lower case unless asked (the NES 2.0 database writes sums in upper
-// case), with a blank between bytes if asked.
-std::string Hex(std::span<const std::uint8_t> bytes, bool spaced = false, bool upper = false) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 3);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (spaced && i > 0) hex += ' ';
-    hex += digits[bytes[i] >> 4];
-    hex += digits[bytes[i] & 0x0F];
-  }
-  return hex;
-}
 
 // A number's bytes from the most significant down, as its hex digits are read.
 template <typename Number>
@@ -31,7 +18,7 @@ std::string NumberHex(Number value, bool upper = false) {
   for (std::size_t i = 0; i < sizeof(Number); ++i) {
     bytes[i] = static_cast<std::uint8_t>(value >> (8 * (sizeof(Number) - 1 - i)));
   }
-  return Hex(bytes, false, upper);
+  return HexText(bytes, false, upper);
 }
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
@@ -140,7 +127,7 @@ class ReportWriter {
 template <typename Value>
 std::optional<std::string> HexOf(const std::optional<Value>& value) {
   if (!value) return std::nullopt;
-  return Hex(*value);
+  return HexText(*value);
 }
 
 void HeaderFields(const HeaderFacts& f, ReportWriter& w) {
@@ -151,9 +138,9 @@ void HeaderFields(const HeaderFacts& f, ReportWriter& w) {
   } else {
     w.Null("emulator_format");
   }
-  w.String("header", Hex(f.bytes), Hex(f.bytes, true));
+  w.String("header", HexText(f.bytes), HexText(f.bytes, true));
   if (archaic) {
-    w.String("bytes_7_15_hex", Hex(tail), Hex(tail, true));
+    w.String("bytes_7_15_hex", HexText(tail), HexText(tail, true));
     w.String("bytes_7_15_text", ByteText(tail));
   } else {
     w.Null("bytes_7_15_hex");
@@ -217,7 +204,7 @@ void SizeFields(std::uint64_t size, std::uint64_t declared, ReportWriter& w) {
 void DigestFields(std::string_view prefix, const Digest& digest, ReportWriter& w) {
   const std::string prefixed(prefix);
   w.String(prefixed + "crc32", NumberHex(digest.crc32));
-  w.String(prefixed + "sha1", Hex(digest.sha1));
+  w.String(prefixed + "sha1", HexText(digest.sha1));
 }
 
 void SectionFields(std::string_view prefix, const std::optional<SectionDigest>& section,
@@ -281,13 +268,13 @@ std::string JsonLine(const ImageReport& report) {
   AppendJsonString(line, report.path);
   if (!IsValidUtf8(report.path)) {
     line += ",\"path_hex\":";
-    AppendJsonString(line, Hex(BytesOf(report.path)));
+    AppendJsonString(line, HexText(BytesOf(report.path)));
   }
   if (report.member) {
     line += ",\"member\":";
     AppendJsonString(line, report.member->name);
     line += ",\"member_hex\":";
-    AppendJsonString(line, Hex(BytesOf(report.member->stored_name)));
+    AppendJsonString(line, HexText(BytesOf(report.member->stored_name)));
   }
   line += report.ok() ? ",\"status\":\"ok\"" : ",\"status\":\"error\",\"error\":";
   if (!report.ok()) AppendJsonString(line, report.error);
