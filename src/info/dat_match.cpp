@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cartridge/ines_layout.h"
-#include "dat/field_values.h"
 #include "runtime/hex_text.h"
 
 namespace marvoc::info {

@@ -1,6 +1,8 @@
 #include "info/dat_report.h"
 
-#include "dat/field_values.h"
+#include <string_view>
+#include <vector>
+
 #include "runtime/hex_text.h"
 #include "runtime/printable_text.h"
 
@@ -29,6 +31,18 @@ void ObjectStart(std::string& out, std::string_view first_key) {
   out += ':';
 }
 
+// Each element of `items` as a JSON object written by `write`, in an array.
+template <typename Item, typename Write>
+void AppendObjects(std::string& out, const std::vector<Item>& items, Write write) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    write(items[i]);
+    out += '}';
+  }
+  out += ']';
+}
+
 }  // namespace
 
 std::string DatTextLines(const DatFindings& findings) {
@@ -54,62 +68,47 @@ std::string DatTextLines(const DatFindings& findings) {
 }
 
 void AppendDatJson(std::string& out, const DatFindings* findings) {
+  if (findings == nullptr) {
+    for (const std::string_view key :
+         {"dat_matches", "header_verdict", "header_entries_disagree", "header_differences",
+          "header_expected_nes2", "header_expected_ines"}) {
+      Member(out, key);
+      out += "null";
+    }
+    return;
+  }
   Member(out, "dat_matches");
-  if (findings == nullptr) {
-    out += "null";
-  } else {
-    out += '[';
-    bool first = true;
-    for (const DatMatch& match : findings->matches) {
-      if (!first) out += ',';
-      first = false;
-      ObjectStart(out, "database");
-      AppendJsonString(out, match.database);
-      Member(out, "game");
-      AppendJsonString(out, match.game);
-      Member(out, "rom");
-      AppendJsonString(out, match.rom_name);
-      Member(out, "matched_by");
-      AppendJsonString(out, MatchKindName(match.kind));
-      Member(out, "status");
-      if (match.status.empty()) {
-        out += "null";
-      } else {
-        AppendJsonString(out, match.status);
-      }
-      out += '}';
+  AppendObjects(out, findings->matches, [&](const DatMatch& match) {
+    ObjectStart(out, "database");
+    AppendJsonString(out, match.database);
+    Member(out, "game");
+    AppendJsonString(out, match.game);
+    Member(out, "rom");
+    AppendJsonString(out, match.rom_name);
+    Member(out, "matched_by");
+    AppendJsonString(out, MatchKindName(match.kind));
+    Member(out, "status");
+    if (match.status.empty()) {
+      out += "null";
+    } else {
+      AppendJsonString(out, match.status);
     }
-    out += ']';
-  }
+  });
   Member(out, "header_verdict");
-  if (findings == nullptr) {
-    out += "null";
-  } else {
-    AppendJsonString(out, VerdictName(findings->verdict));
-  }
+  AppendJsonString(out, VerdictName(findings->verdict));
   Member(out, "header_entries_disagree");
-  out += findings == nullptr ? "null" : findings->entries_disagree ? "true" : "false";
+  out += findings->entries_disagree ? "true" : "false";
   Member(out, "header_differences");
-  if (findings == nullptr) {
-    out += "null";
-  } else {
-    out += '[';
-    bool first = true;
-    for (const dat::FieldDifference& d : findings->differences) {
-      if (!first) out += ',';
-      first = false;
-      ObjectStart(out, "field");
-      AppendJsonString(out, d.field);
-      Member(out, "found");
-      AppendJsonString(out, d.found);
-      Member(out, "expected");
-      AppendJsonString(out, d.expected);
-      out += '}';
-    }
-    out += ']';
-  }
-  OptionalHex(out, "header_expected_nes2", findings ? findings->expected_nes2 : std::nullopt);
-  OptionalHex(out, "header_expected_ines", findings ? findings->expected_ines : std::nullopt);
+  AppendObjects(out, findings->differences, [&](const dat::FieldDifference& d) {
+    ObjectStart(out, "field");
+    AppendJsonString(out, d.field);
+    Member(out, "found");
+    AppendJsonString(out, d.found);
+    Member(out, "expected");
+    AppendJsonString(out, d.expected);
+  });
+  OptionalHex(out, "header_expected_nes2", findings->expected_nes2);
+  OptionalHex(out, "header_expected_ines", findings->expected_ines);
 }
 
 std::string DatSummaryLine(const DatTally& tally) {
